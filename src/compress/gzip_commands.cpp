@@ -1,0 +1,11 @@
+// GZip commands. Not built yet: each gives its empty result.
+#include "host/commands.h"
+
+#include <cstring>
+
+namespace prisk::commands {
+
+PRISK_COMMAND(PriskGZipCompress) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+PRISK_COMMAND(PriskGZipDecompress) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+
+}  // namespace prisk::commands

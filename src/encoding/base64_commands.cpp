@@ -1,0 +1,11 @@
+// Base64 commands. Not built yet: each gives its empty result.
+#include "host/commands.h"
+
+#include <cstring>
+
+namespace prisk::commands {
+
+PRISK_COMMAND(PriskBASE64Encode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+PRISK_COMMAND(PriskBASE64Decode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+
+}  // namespace prisk::commands

@@ -1,0 +1,11 @@
+// HTML entity commands. Not built yet: each gives its empty result.
+#include "host/commands.h"
+
+#include <cstring>
+
+namespace prisk::commands {
+
+PRISK_COMMAND(PriskHTMLEncode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+PRISK_COMMAND(PriskHTMLDecode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+
+}  // namespace prisk::commands

@@ -1,0 +1,2 @@
+// placeholder translation unit for test_support
+namespace prisk_test { void Placeholder() {} }

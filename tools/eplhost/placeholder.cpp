@@ -1,0 +1,2 @@
+// placeholder translation unit for eplhost_core
+namespace eplhost { void Placeholder() {} }
