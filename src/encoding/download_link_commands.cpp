@@ -1,10 +1,17 @@
-// Download-link conversion command. Not built yet: each gives its empty result.
+// Download-link command: 澄砾专用链转换.
+#include "encoding/download_link.h"
+#include "host/command_guard.h"
 #include "host/commands.h"
-
-#include <cstring>
+#include "host/host_calls.h"
 
 namespace prisk::commands {
 
-PRISK_COMMAND(PriskDownloadURLConvert) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+PRISK_COMMAND(PriskDownloadURLConvert) {
+  (void)argCount;
+  RunGuarded(result, [&] {
+    result->text = nullptr;
+    result->text = MakeHostText(ConvertDownloadLink(ReadText(args[0]), ReadInt(args[1])));
+  });
+}
 
 }  // namespace prisk::commands

@@ -1,11 +1,25 @@
-// HTML entity commands. Not built yet: each gives its empty result.
+// HTML reference commands: 澄砾HTML转义字符编码 and 澄砾HTML转义字符解码.
+#include "encoding/html_entities.h"
+#include "host/command_guard.h"
 #include "host/commands.h"
-
-#include <cstring>
+#include "host/host_calls.h"
 
 namespace prisk::commands {
 
-PRISK_COMMAND(PriskHTMLEncode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
-PRISK_COMMAND(PriskHTMLDecode) { std::memset(result->raw, 0, 8); (void)argCount; (void)args; }
+PRISK_COMMAND(PriskHTMLEncode) {
+  (void)argCount;
+  RunGuarded(result, [&] {
+    result->text = nullptr;
+    result->text = MakeHostText(EncodeHtmlEntities(ReadText(args[0])));
+  });
+}
+
+PRISK_COMMAND(PriskHTMLDecode) {
+  (void)argCount;
+  RunGuarded(result, [&] {
+    result->text = nullptr;
+    result->text = MakeHostText(DecodeHtmlEntities(ReadText(args[0])));
+  });
+}
 
 }  // namespace prisk::commands

@@ -19,6 +19,7 @@ using namespace prisk;
 struct FakeHost {
   std::vector<int32_t> messages;
   std::map<void*, int32_t> live;
+  std::vector<void*> freed;
   int badFrees = 0;
   bool failAllocations = false;
 };
@@ -34,6 +35,7 @@ HostWord PRISK_STDCALL FakeCallback(int32_t message, HostParam first, HostParam 
   }
   if (message == NRS_MFREE) {
     void* block = reinterpret_cast<void*>(first);
+    g_host->freed.push_back(block);
     if (g_host->live.erase(block) == 0) ++g_host->badFrees;
     std::free(block);
   }
@@ -139,7 +141,7 @@ TEST_F(FrameTest, SetOutputText) {
   EXPECT_STREQ(slot, "old");
   char* old = slot;
   SetOutputText(variable, "new");
-  EXPECT_EQ(host_.live.count(old), 0u) << "the replaced text is released";
+  EXPECT_EQ(host_.freed, std::vector<void*>{old}) << "the replaced text is released";
   EXPECT_STREQ(slot, "new");
   SetOutputText(variable, "");
   EXPECT_EQ(slot, nullptr);

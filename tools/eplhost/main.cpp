@@ -1,3 +1,158 @@
-// eplhost command line (being built).
-#include <cstdio>
-int main() { std::puts("eplhost"); return 0; }
+// eplhost: the EPL host stand-in on the command line (describe, call, run).
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_call.h"
+#include "console.h"
+#include "describe.h"
+#include "host.h"
+#include "json_runner.h"
+#include "library_loader.h"
+#include "run_error.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+const char kUsage[] =
+    R"(usage: eplhost [OPTIONS] VERB ...
+
+Loads an EPL support library as the EPL host does (GetNewInf, descriptor check, callback with
+an allocation registry) and uses it.
+
+Options (before the verb):
+  --lib PATH, --lib=PATH     the library to load (default: the one built beside eplhost)
+  --copy-convention=host     assignment of class variables calls the copy command on a
+                             destination that keeps its own object (default)
+  --copy-convention=block    assignment releases the destination's object, copies the
+                             source's data block over it, then calls the copy command
+  --help                     this text
+
+Verbs:
+  describe [--json]
+      The catalogue: categories, commands with their arguments, data types and constants.
+      --json prints one JSON object instead (texts in UTF-8, no addresses).
+
+  call [--out FILE] CMD [ARG...]
+      Calls one command and prints its result: texts as UTF-8, numbers, byte sets as
+      upper-case hex (or, with --out FILE, written to FILE), (null) for a null text or byte
+      set; then each output argument as NAME=value.
+      CMD is a Chinese name, an English name or #index. Each ARG is read by the declared type
+      of its argument:
+        text       UTF-8 text (converted to ANSI), or hex:BYTES for exact bytes
+        byte set   hex bytes, or @FILE for the contents of a file
+        int, int64, double     decimal numbers
+        bool       true, false, 1 or 0
+        date       "YYYY-MM-DD HH:MM:SS"
+        any type   prefixed text:, bin:, int:, int64:, short:, byte:, float:, double:,
+                   bool:, date: or sub: (text when there is no prefix)
+        class      new (a fresh constructed object) or absent (a data block holding null)
+        output     a variable starting at the given value (text or integer)
+        -          leaves the argument out (its declared default, if it has one)
+      A class method is called on a fresh constructed object.
+
+  run [FILE]
+      JSON lines from FILE or standard input, one answer line per input line:
+        {"new":"V"}  {"free":"V"}  {"assign":"DST","from":"SRC"}  {"audit":true}
+        {"call":CMD,"self":"V","args":[ARG...]}
+      See docs/eplhost.md for the argument and answer forms.
+
+Exit codes: 0 success; 1 the library broke a host rule (bad result block, bad free, leak);
+2 bad input (unknown command, wrong argument count, bad number or hex, missing file, library
+that does not load).
+)";
+
+int Fail(const std::string& message) {
+  std::cerr << "eplhost: " << message << "\n(eplhost --help lists the verbs and options)\n";
+  return kBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  eplhost::UseBinaryStandardStreams();
+  std::vector<std::string> args = eplhost::CommandLineArguments(argc, argv);
+  std::string library = eplhost::DefaultLibraryPath();
+  eplhost::CopyConvention convention = eplhost::CopyConvention::kHost;
+
+  size_t i = 0;
+  for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+    const std::string& option = args[i];
+    if (option == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (option == "--lib") {
+      if (i + 1 >= args.size()) return Fail("--lib needs a path");
+      library = args[++i];
+    } else if (option.rfind("--lib=", 0) == 0) {
+      library = option.substr(6);
+    } else if (option == "--copy-convention=host") {
+      convention = eplhost::CopyConvention::kHost;
+    } else if (option == "--copy-convention=block") {
+      convention = eplhost::CopyConvention::kBlock;
+    } else {
+      return Fail("unknown option " + option);
+    }
+  }
+  if (i >= args.size()) return Fail("no verb given");
+  const std::string verb = args[i++];
+  if (verb != "describe" && verb != "call" && verb != "run") return Fail("unknown verb " + verb);
+
+  try {
+    // Options of the verb are checked before the library is loaded.
+    bool json = false;
+    eplhost::CliCallOptions callOptions;
+    callOptions.convention = convention;
+    std::string runFile;
+    if (verb == "describe") {
+      for (; i < args.size(); ++i) {
+        if (args[i] != "--json") return Fail("describe: unknown argument " + args[i]);
+        json = true;
+      }
+    } else if (verb == "call") {
+      if (i < args.size() && args[i] == "--out") {
+        if (i + 1 >= args.size()) return Fail("--out needs a file");
+        callOptions.outFile = args[i + 1];
+        i += 2;
+      }
+      if (i >= args.size()) return Fail("call: no command given");
+    } else {
+      if (i + 1 < args.size()) return Fail("run takes at most one file");
+      if (i < args.size()) runFile = args[i];
+    }
+
+    std::ifstream runInput;
+    if (!runFile.empty()) {
+      runInput.open(runFile, std::ios::binary);
+      if (!runInput) return Fail("cannot read " + runFile);
+    }
+
+    std::string error;
+    std::unique_ptr<eplhost::Host> host = eplhost::Host::Open(library, error);
+    if (host == nullptr) return Fail(error);
+
+    if (verb == "describe") {
+      if (json) {
+        std::cout << eplhost::DumpAnswer(eplhost::DescribeJson(*host)) << '\n';
+      } else {
+        std::cout << eplhost::DescribeText(*host);
+      }
+      return 0;
+    }
+    if (verb == "call") {
+      const std::string command = args[i++];
+      std::vector<std::string> callArgs(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      return eplhost::RunCliCall(*host, command, callArgs, callOptions, std::cout, std::cerr);
+    }
+    eplhost::JsonRunner runner(*host, convention);
+    runner.RunStream(runFile.empty() ? std::cin : runInput, std::cout);
+    runner.ReleaseAll();
+    return 0;
+  } catch (const eplhost::RunError& e) {
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}

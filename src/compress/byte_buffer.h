@@ -1,0 +1,66 @@
+// ByteBuffer: the codec's growable, library-private output buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace prisk {
+
+// A move-only block of bytes with a length and a capacity. It lives on malloc/realloc rather
+// than std::vector because the codec writes straight into its spare room: a vector would
+// zero-fill every byte of capacity first, and realloc can grow a large block in place (on Linux
+// by remapping pages) where a vector always copies. Allocation failure is reported, not thrown,
+// so that the codec can turn it into its empty result.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ~ByteBuffer() { std::free(data_); }
+  ByteBuffer(ByteBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+  }
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+
+  // The spare room after the data, for writers that fill it and then Commit what they wrote.
+  uint8_t* spare() { return data_ + size_; }
+  size_t spareSize() const { return capacity_ - size_; }
+  void Commit(size_t count) { size_ += count; }
+
+  // Makes the capacity at least `capacity`; false (buffer unchanged) when memory runs out.
+  bool Reserve(size_t capacity);
+
+  // Makes room for `count` more bytes, doubling the capacity so that a buffer filled piece by
+  // piece costs linear time, but not past `maxSize`. False when `count` more bytes would make
+  // the data longer than `maxSize`, or memory runs out.
+  bool GrowSpare(size_t count, size_t maxSize);
+
+  // Appends the bytes, unless they would make the data longer than `maxSize`.
+  bool Append(const void* bytes, size_t count, size_t maxSize);
+
+  // Releases the memory; the buffer becomes empty.
+  void Reset() { *this = ByteBuffer(); }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace prisk

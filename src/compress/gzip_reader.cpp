@@ -1,0 +1,225 @@
+// GzipDecompressBuffer: the lenient reader of gzip members over zlib's raw inflate.
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "compress/gzip_codec.h"
+
+namespace prisk {
+namespace {
+
+constexpr int kEndOfInput = -1;
+
+// Flag bits of a member header.
+constexpr int kHeaderCrc = 0x02;
+constexpr int kExtraField = 0x04;
+constexpr int kFileName = 0x08;
+constexpr int kComment = 0x10;
+constexpr int kReservedFlags = 0xE0;
+
+// Output is inflated in pieces of this size at most, so that the CRC-32 of each piece is
+// computed while the piece is still in the cache.
+constexpr size_t kInflateStep = 256 * 1024;
+constexpr size_t kSmallestBuffer = 16 * 1024;
+
+// kOk: more to read. kStreamEnd: nothing more to read (input used up, or a member cut short).
+// kDataError: a bad header, trailer or deflate stream ends reading; the output so far stands.
+// kFailed: out of memory or past the output bound; the result is empty.
+enum class ReadState { kOk, kStreamEnd, kDataError, kFailed };
+
+class GzipReader {
+ public:
+  GzipReader(const uint8_t* data, size_t length, size_t outputLimit)
+      : source_(data), length_(length), limit_(outputLimit) {}
+  ~GzipReader() {
+    if (streamOpen_) inflateEnd(&stream_);
+  }
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  ByteBuffer Run() {
+    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return {};
+    streamOpen_ = true;
+    // A guess that cannot be had may still be wrong: start small and let the output decide.
+    if (!out_.Reserve(InitialCapacity()) && !out_.Reserve(kSmallestBuffer)) return {};
+    ReadState state = CheckHeader();
+    while (state == ReadState::kOk) {
+      state = passThrough_ ? CopyRest() : InflateStep();
+    }
+    if (state == ReadState::kFailed) return {};
+    return std::move(out_);
+  }
+
+ private:
+  int TakeByte() {
+    if (position_ < length_) return source_[position_++];
+    endOfInput_ = true;
+    return kEndOfInput;
+  }
+
+  // Reads a 4-byte little-endian trailer field; false when the input ends inside it.
+  bool TakeLittleEndian32(uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      int byte = TakeByte();
+      if (byte == kEndOfInput) return false;
+      value |= static_cast<uint32_t>(byte) << shift;
+    }
+    return true;
+  }
+
+  ReadState RemainingInputState() const {
+    return position_ < length_ ? ReadState::kOk : ReadState::kStreamEnd;
+  }
+
+  // Runs at the start and after each member. Bytes that do not begin a member switch the reader
+  // to copying them. A lone 1F at the very end is left for inflate, which rejects it, so that it
+  // is neither copied nor taken for a member.
+  ReadState CheckHeader() {
+    int byte = TakeByte();
+    if (byte != 0x1F) {
+      if (byte != kEndOfInput) {
+        --position_;
+        passThrough_ = true;
+      }
+      return RemainingInputState();
+    }
+    byte = TakeByte();
+    if (byte != 0x8B) {
+      --position_;
+      if (byte != kEndOfInput) {
+        --position_;
+        passThrough_ = true;
+      }
+      return RemainingInputState();
+    }
+    int method = TakeByte();
+    int flags = TakeByte();
+    if (method != Z_DEFLATED || flags == kEndOfInput || (flags & kReservedFlags) != 0) {
+      return ReadState::kDataError;
+    }
+    for (int i = 0; i < 6; ++i) TakeByte();  // time, extra flags, operating system
+    if ((flags & kExtraField) != 0) {
+      int low = TakeByte();
+      int high = TakeByte();
+      if (high != kEndOfInput) {
+        size_t extraLength = static_cast<size_t>(low) | static_cast<size_t>(high) << 8;
+        if (extraLength > length_ - position_) {
+          position_ = length_;
+          endOfInput_ = true;
+        } else {
+          position_ += extraLength;
+        }
+      }
+    }
+    if ((flags & kFileName) != 0) SkipThroughNul();
+    if ((flags & kComment) != 0) SkipThroughNul();
+    if ((flags & kHeaderCrc) != 0) {
+      TakeByte();
+      TakeByte();
+    }
+    return endOfInput_ ? ReadState::kDataError : ReadState::kOk;
+  }
+
+  void SkipThroughNul() {
+    int byte;
+    do {
+      byte = TakeByte();
+    } while (byte != 0 && byte != kEndOfInput);
+  }
+
+  ReadState CopyRest() {
+    if (!out_.Append(source_ + position_, length_ - position_, limit_)) return ReadState::kFailed;
+    position_ = length_;
+    return ReadState::kStreamEnd;
+  }
+
+  ReadState InflateStep() {
+    // One byte past the limit is room enough to tell output that stops at the limit from
+    // output that would pass it.
+    if (out_.spareSize() == 0 && !out_.GrowSpare(1, limit_ == SIZE_MAX ? limit_ : limit_ + 1)) {
+      return ReadState::kFailed;
+    }
+    const auto room = static_cast<uInt>(std::min(out_.spareSize(), kInflateStep));
+    const size_t unread = length_ - position_;
+    stream_.next_in = const_cast<Bytef*>(source_ + position_);
+    stream_.avail_in = static_cast<uInt>(std::min<size_t>(unread, UINT_MAX));
+    stream_.next_out = out_.spare();
+    stream_.avail_out = room;
+    const int status = inflate(&stream_, Z_NO_FLUSH);
+    const size_t produced = room - stream_.avail_out;
+    position_ = static_cast<size_t>(stream_.next_in - source_);
+    crc_ = crc32(crc_, out_.spare(), static_cast<uInt>(produced));
+    out_.Commit(produced);
+    if (out_.size() > limit_) return ReadState::kFailed;
+
+    switch (status) {
+      case Z_OK:
+        // Without input left inflate cannot go on: the stream was cut short.
+        return position_ < length_ || stream_.avail_out == 0 ? ReadState::kOk
+                                                             : ReadState::kStreamEnd;
+      case Z_STREAM_END:
+        return EndMember();
+      case Z_BUF_ERROR:
+        return ReadState::kStreamEnd;  // no input left: a member cut short
+      case Z_MEM_ERROR:
+        return ReadState::kFailed;
+      default:
+        return ReadState::kDataError;
+    }
+  }
+
+  // After a member's deflate stream: its trailer, then whatever follows it.
+  ReadState EndMember() {
+    uint32_t storedCrc = 0;
+    if (!TakeLittleEndian32(storedCrc) || storedCrc != static_cast<uint32_t>(crc_)) {
+      return ReadState::kDataError;
+    }
+    uint32_t storedLength = 0;
+    TakeLittleEndian32(storedLength);  // not compared: members in a row have their own lengths
+    ReadState state = CheckHeader();
+    if (state == ReadState::kOk && !passThrough_) {
+      inflateReset(&stream_);
+      crc_ = 0;
+    }
+    return state;
+  }
+
+  // A single member states its length in its last four bytes. Believed only as far as deflate
+  // can expand (about 1032 to 1), it saves growing the buffer; members in a row or bytes after
+  // them just make the guess wrong, and the buffer grows as usual.
+  size_t InitialCapacity() const {
+    size_t guess = std::max(kSmallestBuffer, length_ < SIZE_MAX / 4 ? length_ * 4 : length_);
+    if (length_ >= 18 && source_[0] == 0x1F && source_[1] == 0x8B) {
+      const uint8_t* tail = source_ + length_ - 4;
+      size_t stated = static_cast<size_t>(tail[0]) | static_cast<size_t>(tail[1]) << 8 |
+                      static_cast<size_t>(tail[2]) << 16 | static_cast<size_t>(tail[3]) << 24;
+      if (stated / 1040 <= length_) guess = stated + 64;
+    }
+    return std::min(guess, limit_ == SIZE_MAX ? limit_ : limit_ + 1);
+  }
+
+  const uint8_t* source_;
+  size_t length_;
+  size_t limit_;
+  size_t position_ = 0;
+  bool endOfInput_ = false;
+  bool passThrough_ = false;
+  z_stream stream_{};
+  bool streamOpen_ = false;
+  uLong crc_ = 0;
+  ByteBuffer out_;
+};
+
+}  // namespace
+
+ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, size_t outputLimit) {
+  if (data == nullptr) return {};
+  GzipReader reader(static_cast<const uint8_t*>(data), length < 0 ? 0 : static_cast<size_t>(length),
+                    outputLimit);
+  return reader.Run();
+}
+
+}  // namespace prisk

@@ -1,0 +1,123 @@
+// The element methods: append, remove, count, replace and read array elements.
+#include "host/commands.h"
+#include "host/host_calls.h"
+#include "json/json_array.h"
+#include "json/json_convert.h"
+#include "json/json_object.h"
+
+namespace prisk::commands {
+
+using json::JsonObject;
+using json::JsonObjectOf;
+using json::JsonValue;
+
+namespace {
+
+// The element an index argument names, or null (no object, not an array, out of range).
+const JsonValue* IndexedElement(const HostValue* args) {
+  const JsonObject* object = JsonObjectOf(args[0]);
+  if (object == nullptr) return nullptr;
+  return json::ElementAt(object->value, ReadInt(args[1]));
+}
+
+}  // namespace
+
+// The only method that takes any number of arguments: every record after the object, up to the
+// count, is appended in turn.
+PRISK_COMMAND(AddElement) {
+  (void)result;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    for (int32_t at = 1; at < argCount; ++at) {
+      json::ArgMiss miss;
+      std::optional<JsonValue> element = json::JsonValueFromArg(args[at], &miss);
+      if (!element) {
+        // A 澄砾JSON without an object ends the list; anything else that gives no value (an
+        // empty byte set, a type the conversion does not take) is passed over.
+        if (miss == json::ArgMiss::kAbsentObject) return;
+        continue;
+      }
+      // Appending to an object, string, number or bool would damage it: they stay unchanged.
+      if (!json::AppendElement(object->value, std::move(*element))) return;
+    }
+  });
+}
+
+PRISK_COMMAND(DeleteElement) {
+  (void)result;
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    json::DeleteElement(object->value, ReadInt(args[1]));
+  });
+}
+
+PRISK_COMMAND(GetElementCount) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->intValue = json::ElementCount(object->value);
+  });
+}
+
+PRISK_COMMAND(SetElement) {
+  (void)result;
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    JsonValue* element = json::ElementAt(object->value, ReadInt(args[1]));
+    if (element == nullptr) return;
+    // Converted (and so copied) before the element changes: the argument may be this object.
+    std::optional<JsonValue> value = json::JsonValueFromArg(args[2]);
+    if (value) element->AssignKeepingComments(std::move(*value));
+  });
+}
+
+PRISK_COMMAND(GetElement) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    // The new object is the result whatever follows: null-valued unless the element exists.
+    JsonObject* copy = json::NewResultObject(result);
+    const JsonValue* element = IndexedElement(args);
+    if (copy == nullptr || element == nullptr) return;
+    copy->value.AssignKeepingComments(*element);
+  });
+}
+
+PRISK_COMMAND(GetStringElement) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    if (const JsonValue* element = IndexedElement(args))
+      result->text = MakeHostText(json::JsonValueToText(*element));
+  });
+}
+
+PRISK_COMMAND(GetIntElement) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    if (const JsonValue* element = IndexedElement(args))
+      result->intValue = json::JsonValueToInt(*element);
+  });
+}
+
+PRISK_COMMAND(GetDoubleElement) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    if (const JsonValue* element = IndexedElement(args))
+      result->doubleValue = json::JsonValueToDouble(*element);
+  });
+}
+
+PRISK_COMMAND(GetBoolElement) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    if (const JsonValue* element = IndexedElement(args))
+      result->boolValue = json::JsonValueToBool(*element) ? 1 : 0;
+  });
+}
+
+}  // namespace prisk::commands

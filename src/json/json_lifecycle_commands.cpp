@@ -1,0 +1,53 @@
+// The three methods the host itself calls on 澄砾JSON variables: construct, free and copy.
+#include <memory>
+#include <new>
+
+#include "host/commands.h"
+#include "json/json_object.h"
+
+namespace prisk::commands {
+
+using json::JsonObject;
+using json::JsonObjectOf;
+
+PRISK_COMMAND(Struct) {
+  (void)result;
+  (void)argCount;
+  if (args[0].objectBlock == nullptr) return;
+  // Whatever the block held before is not ours to free: the host constructs into fresh blocks.
+  *args[0].objectBlock = new (std::nothrow) JsonObject();
+}
+
+PRISK_COMMAND(Release) {
+  (void)result;
+  (void)argCount;
+  void** block = args[0].objectBlock;
+  if (block == nullptr || *block == nullptr) return;
+  delete static_cast<JsonObject*>(*block);
+  *block = nullptr;
+}
+
+// The host may present the destination in either of two ways: constructed, owning an object of
+// its own, or with its data block overwritten by the source's block, so that it holds the
+// source's object. In the second case the object found in the destination is the source's and
+// must be left alone; the destination gets a new object instead.
+PRISK_COMMAND(CopyObject) {
+  (void)result;
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    void** destinationBlock = args[0].objectBlock;
+    const JsonObject* source = JsonObjectOf(args[1]);
+    if (destinationBlock == nullptr || source == nullptr) return;
+    if (destinationBlock == args[1].objectBlock) return;  // a variable assigned to itself
+    auto* destination = static_cast<JsonObject*>(*destinationBlock);
+    if (destination != nullptr && destination != source) {
+      destination->value.AssignKeepingComments(source->value);
+      return;
+    }
+    auto own = std::make_unique<JsonObject>();
+    own->value.AssignKeepingComments(source->value);
+    *destinationBlock = own.release();
+  });
+}
+
+}  // namespace prisk::commands

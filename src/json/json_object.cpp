@@ -1,0 +1,29 @@
+// JsonObject's place in the host's data blocks.
+#include "json/json_object.h"
+
+#include <new>
+
+#include "host/host_calls.h"
+
+namespace prisk::json {
+
+JsonObject* JsonObjectOf(const HostValue& arg) {
+  if (arg.objectBlock == nullptr) return nullptr;
+  return static_cast<JsonObject*>(*arg.objectBlock);
+}
+
+JsonObject* NewResultObject(HostValue* result) {
+  auto* object = new (std::nothrow) JsonObject();
+  if (object == nullptr) return nullptr;
+  // The block is one address wide: 4 bytes in the 32-bit host, 8 on x86-64.
+  auto** block = static_cast<void**>(HostAlloc(static_cast<int32_t>(sizeof(void*))));
+  if (block == nullptr) {
+    delete object;
+    return nullptr;
+  }
+  *block = object;
+  result->objectBlock = block;
+  return object;
+}
+
+}  // namespace prisk::json

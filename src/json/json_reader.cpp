@@ -1,0 +1,686 @@
+// The JSON reader: an iterative tokenizer and parser over bytes, with comment marks, the
+// number-token rule, escapes, exact error texts and the partial value a failure leaves.
+#include "json/json_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "encoding/codepage_converter.h"
+#include "encoding/usc2.h"
+#include "json/json_number.h"
+#include "json/json_value_store.h"
+
+namespace prisk::json {
+
+namespace {
+
+using A = JsonValueAccess;
+
+enum class Tok : uint8_t {
+  ObjectBegin,
+  ObjectEnd,
+  ArrayBegin,
+  ArrayEnd,
+  String,
+  Number,
+  True,
+  False,
+  Null,
+  ArraySeparator,
+  MemberSeparator,
+  EndOfStream,
+  Error,
+};
+
+struct Token {
+  Tok type;
+  bool escaped;  // a string token holding a backslash; a number token read as a real
+  const char* start;
+  const char* end;
+};
+
+struct Frame {
+  uint32_t slot;  // index of the container's own value in the value stack
+  bool object;
+};
+
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+// Byte classes: white space, digits, and the other characters a number token runs over.
+enum : uint8_t { kSpace = 1, kDigit = 2, kNumberOther = 4 };
+
+constexpr auto kByteClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] = kSpace;
+  for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
+  for (unsigned char c : {'.', 'e', 'E', '+', '-'}) table[c] = kNumberOther;
+  return table;
+}();
+
+inline uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+// True when one of the 8 bytes of `word` equals `byte` (the classic SWAR zero-byte test).
+inline bool HasByte(uint64_t word, uint8_t byte) {
+  uint64_t x = word ^ (0x0101010101010101ull * byte);
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp <= 0x7F) {
+    out += static_cast<char>(cp);
+  } else if (cp <= 0x7FF) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0xFFFF) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0x10FFFF) {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text)
+      : begin_(text.data()), end_(text.data() + text.size()), cur_(begin_) {}
+
+  bool Parse(JsonValue& target, std::string& errorText);
+
+ private:
+  Token NextToken();
+  bool ScanString(bool& escaped);
+  bool ReadComment(const char* commentBegin);
+  bool NewLineSinceLastValue(const char* upTo);
+  void NoteValueEnd(size_t slot);
+
+  bool Run();
+  void Recover();
+  void Materialize();
+  uint32_t CloseFrame();
+
+  bool DecodeString(const Token& token, std::string_view& out);
+  bool DecodeCodePoint(const Token& token, const char*& current, const char* end, uint32_t& cp);
+  bool DecodeEscapeDigits(const Token& token, const char*& current, const char* end, uint32_t& cp);
+  bool DecodeNumber(const Token& token, JsonValue& slot);
+
+  bool Fail(const char* message, const char* at, const char* extra = nullptr);
+  bool Fail(std::string message, const char* at, const char* extra = nullptr);
+  std::string Location(const char* at) const;
+
+  static void Store(JsonValue& slot, JsonValue&& value) {
+    uint8_t marks = slot.CommentMarks();
+    A::Relocate(slot, value);
+    slot.SetCommentMarks(marks | slot.CommentMarks());
+  }
+
+  const char* begin_;
+  const char* end_;
+  const char* cur_;
+
+  std::vector<JsonValue> stack_;  // slot 0 is the root; containers' children follow them
+  std::vector<Frame> frames_;
+  std::string scratch_;
+
+  // Comment placement: the end of the last value read and where it is.
+  const char* lastValueEnd_ = nullptr;
+  size_t lastValue_ = kNoSlot;
+  const char* newLineScanFrom_ = nullptr;
+  bool newLineSeen_ = false;
+  bool commentsBefore_ = false;
+
+  size_t unassignedSlot_ = kNoSlot;  // the slot whose reading failed before it got a value
+
+  bool failed_ = false;
+  std::string message_;
+  const char* errorAt_ = nullptr;
+  const char* errorExtra_ = nullptr;
+};
+
+// ---- tokens ------------------------------------------------------------------------------
+
+Token Reader::NextToken() {
+  for (;;) {
+    while (cur_ != end_ && ClassOf(*cur_) == kSpace) ++cur_;
+    Token t{Tok::Error, false, cur_, cur_};
+    if (cur_ == end_) {
+      t.type = Tok::EndOfStream;
+      return t;
+    }
+    char c = *cur_++;
+    switch (c) {
+      case '{': t.type = Tok::ObjectBegin; break;
+      case '}': t.type = Tok::ObjectEnd; break;
+      case '[': t.type = Tok::ArrayBegin; break;
+      case ']': t.type = Tok::ArrayEnd; break;
+      case ',': t.type = Tok::ArraySeparator; break;
+      case ':': t.type = Tok::MemberSeparator; break;
+      case '"':
+        t.type = ScanString(t.escaped) ? Tok::String : Tok::Error;
+        break;
+      case '/':
+        if (ReadComment(t.start)) continue;
+        t.type = Tok::Error;
+        break;
+      case 't':
+      case 'f':
+      case 'n': {
+        const char* word = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+        size_t length = std::strlen(word);
+        if (static_cast<size_t>(end_ - cur_) >= length && std::memcmp(cur_, word, length) == 0) {
+          cur_ += length;
+          t.type = c == 't' ? Tok::True : c == 'f' ? Tok::False : Tok::Null;
+        }
+        break;
+      }
+      default:
+        if ((c >= '0' && c <= '9') || c == '-') {
+          // Integer tokens are digits after an optional leading "-"; any other number
+          // character makes the token a real.
+          uint8_t seen = 0;
+          while (cur_ != end_) {
+            uint8_t cls = ClassOf(*cur_);
+            if ((cls & (kDigit | kNumberOther)) == 0) break;
+            seen |= cls;
+            ++cur_;
+          }
+          t.escaped = (seen & kNumberOther) != 0;
+          t.type = Tok::Number;
+        }
+        break;
+    }
+    t.end = cur_;
+    return t;
+  }
+}
+
+// After the opening quote: up to the closing quote; a backslash makes the next byte part of the
+// string whatever it is. False when the text ends first.
+bool Reader::ScanString(bool& escaped) {
+  const char* p = cur_;
+  // Skip eight bytes at a time while they hold neither a quote nor a backslash.
+  while (end_ - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (HasByte(word, '"') || HasByte(word, '\\')) break;
+    p += 8;
+  }
+  while (p != end_) {
+    char c = *p++;
+    if (c == '"') {
+      cur_ = p;
+      return true;
+    }
+    if (c == '\\') {
+      escaped = true;
+      if (p == end_) break;
+      ++p;
+    }
+  }
+  cur_ = end_;
+  return false;
+}
+
+bool Reader::ReadComment(const char* commentBegin) {
+  char kind = cur_ != end_ ? *cur_++ : '\0';
+  if (kind == '*') {
+    bool closed = false;
+    while (cur_ != end_) {
+      char c = *cur_++;
+      if (c == '*' && cur_ != end_ && *cur_ == '/') {
+        ++cur_;
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) return false;
+  } else if (kind == '/') {
+    while (cur_ != end_) {
+      char c = *cur_++;
+      if (c == '\r' || c == '\n') break;
+    }
+  } else {
+    return false;
+  }
+  bool sameLine = lastValueEnd_ != nullptr && !NewLineSinceLastValue(commentBegin);
+  if (sameLine && kind == '*') {
+    for (const char* p = commentBegin; p != cur_; ++p) {
+      if (*p == '\r' || *p == '\n') {
+        sameLine = false;
+        break;
+      }
+    }
+  }
+  if (sameLine) {
+    if (lastValue_ != kNoSlot) stack_[lastValue_].AddCommentMarks(kCommentAfterOnSameLine);
+  } else {
+    commentsBefore_ = true;
+  }
+  return true;
+}
+
+// Whether a line break stands between the end of the last value and `upTo`; remembers how far
+// it looked so that a run of comments is scanned once.
+bool Reader::NewLineSinceLastValue(const char* upTo) {
+  if (!newLineSeen_) {
+    for (const char* p = newLineScanFrom_; p < upTo; ++p) {
+      if (*p == '\r' || *p == '\n') {
+        newLineSeen_ = true;
+        break;
+      }
+    }
+    if (!newLineSeen_ && upTo > newLineScanFrom_) newLineScanFrom_ = upTo;
+  }
+  return newLineSeen_;
+}
+
+void Reader::NoteValueEnd(size_t slot) {
+  lastValueEnd_ = cur_;
+  lastValue_ = slot;
+  newLineScanFrom_ = cur_;
+  newLineSeen_ = false;
+}
+
+// ---- errors ------------------------------------------------------------------------------
+
+bool Reader::Fail(const char* message, const char* at, const char* extra) {
+  return Fail(std::string(message), at, extra);
+}
+
+bool Reader::Fail(std::string message, const char* at, const char* extra) {
+  if (!failed_) {
+    failed_ = true;
+    message_ = std::move(message);
+    errorAt_ = at;
+    errorExtra_ = extra;
+  }
+  return false;
+}
+
+// "Line %d, Column %d": CR LF, a lone CR and a lone LF each end a line.
+std::string Reader::Location(const char* at) const {
+  const char* current = begin_;
+  const char* lineStart = current;
+  long line = 0;
+  while (current < at && current != end_) {
+    char c = *current++;
+    if (c == '\r') {
+      if (current != end_ && *current == '\n') ++current;
+      lineStart = current;
+      ++line;
+    } else if (c == '\n') {
+      lineStart = current;
+      ++line;
+    }
+  }
+  return "Line " + std::to_string(line + 1) + ", Column " + std::to_string(at - lineStart + 1);
+}
+
+// ---- scalars -----------------------------------------------------------------------------
+
+bool Reader::DecodeString(const Token& token, std::string_view& out) {
+  const char* current = token.start + 1;
+  const char* end = token.end - 1;  // the closing quote
+  if (!token.escaped) {
+    out = std::string_view(current, end - current);
+    return true;
+  }
+  scratch_.clear();
+  while (current != end) {
+    const char* backslash = static_cast<const char*>(std::memchr(current, '\\', end - current));
+    if (backslash == nullptr) {
+      scratch_.append(current, end);
+      break;
+    }
+    scratch_.append(current, backslash);
+    current = backslash + 1;
+    if (current == end) return Fail("Empty escape sequence in string", token.start, current);
+    char escape = *current++;
+    switch (escape) {
+      case '"': scratch_ += '"'; break;
+      case '/': scratch_ += '/'; break;
+      case '\\': scratch_ += '\\'; break;
+      case 'b': scratch_ += '\b'; break;
+      case 'f': scratch_ += '\f'; break;
+      case 'n': scratch_ += '\n'; break;
+      case 'r': scratch_ += '\r'; break;
+      case 't': scratch_ += '\t'; break;
+      case 'u': {
+        uint32_t cp = 0;
+        if (!DecodeCodePoint(token, current, end, cp)) return false;
+        AppendUtf8(scratch_, cp);  // code point 0 adds a zero byte: the string ends there
+        break;
+      }
+      default:
+        return Fail("Bad escape sequence in string", token.start, current);
+    }
+  }
+  out = scratch_;
+  return true;
+}
+
+bool Reader::DecodeCodePoint(const Token& token, const char*& current, const char* end,
+                             uint32_t& cp) {
+  if (!DecodeEscapeDigits(token, current, end, cp)) return false;
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (end - current < 6) {
+      return Fail("additional six characters expected to parse unicode surrogate pair.",
+                  token.start, current);
+    }
+    if (*current++ == '\\' && *current++ == 'u') {
+      uint32_t low = 0;
+      if (!DecodeEscapeDigits(token, current, end, low)) return false;
+      cp = 0x10000 + ((cp & 0x3FF) << 10) + (low & 0x3FF);
+    } else {
+      return Fail("expecting another \\u token to begin the second half of a unicode surrogate pair",
+                  token.start, current);
+    }
+  }
+  return true;
+}
+
+bool Reader::DecodeEscapeDigits(const Token& token, const char*& current, const char* end,
+                                uint32_t& cp) {
+  if (end - current < 4) {
+    return Fail("Bad unicode escape sequence in string: four digits expected.", token.start, current);
+  }
+  cp = 0;
+  for (int i = 0; i < 4; ++i) {
+    char c = *current++;
+    cp *= 16;
+    if (c >= '0' && c <= '9') {
+      cp += c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      cp += c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      cp += c - 'A' + 10;
+    } else {
+      return Fail("Bad unicode escape sequence in string: hexadecimal digit expected.", token.start,
+                  current);
+    }
+  }
+  return true;
+}
+
+// An integer token (digits after an optional leading "-") is accumulated digit by digit; once
+// the value reaches a tenth of the type's range before a digit it is read as a real instead.
+bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
+  // The scan saw a number character other than a digit; a leading "-" alone does not count.
+  bool isReal = false;
+  if (token.escaped) {
+    for (const char* p = token.start; p != token.end; ++p) {
+      char c = *p;
+      if (c == '.' || c == 'e' || c == 'E' || c == '+' || (c == '-' && p != token.start)) {
+        isReal = true;
+        break;
+      }
+    }
+  }
+  if (!isReal) {
+    const char* p = token.start;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    uint32_t threshold = negative ? 214748364u : 429496729u;
+    uint32_t value = 0;
+    for (; p != token.end; ++p) {
+      if (value >= threshold) {
+        isReal = true;
+        break;
+      }
+      value = value * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    if (!isReal) {
+      if (negative) {
+        Store(slot, JsonValue::MakeInt(static_cast<int32_t>(-static_cast<int64_t>(value))));
+      } else if (value <= 2147483647u) {
+        Store(slot, JsonValue::MakeInt(static_cast<int32_t>(value)));
+      } else {
+        Store(slot, JsonValue::MakeUInt(value));
+      }
+      return true;
+    }
+  }
+  double real;
+  // A token that is one whole number in itself needs no search for its longest number part.
+  auto whole = std::from_chars(token.start, token.end, real, std::chars_format::general);
+  if (whole.ec == std::errc() && whole.ptr == token.end) {
+    Store(slot, JsonValue::MakeReal(real));
+    return true;
+  }
+  if (!ScanJsonReal(token.start, token.end, real)) {
+    std::string message(1, '\'');
+    message.append(token.start, token.end);
+    message += "' is not a number.";
+    return Fail(std::move(message), token.start);
+  }
+  Store(slot, JsonValue::MakeReal(real));
+  return true;
+}
+
+// ---- structure ---------------------------------------------------------------------------
+
+uint32_t Reader::CloseFrame() {
+  Frame frame = frames_.back();
+  uint32_t base = frame.slot + 1;
+  uint32_t count = static_cast<uint32_t>(stack_.size() - base);
+  if (frame.object) {
+    A::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2);
+  } else {
+    A::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
+  }
+  stack_.resize(base);
+  frames_.pop_back();
+  return frame.slot;
+}
+
+// Reads one value into slot 0. Containers open frames; their children are pushed on the value
+// stack as they are read (an array element's slot before the element, an object member's name
+// and value slot once its ":" is seen) and moved into the container when it closes.
+bool Reader::Run() {
+  enum class Step { Value, AfterValue, ArrayNext, ObjectName, ObjectNext };
+  stack_.emplace_back();
+  size_t slot = 0;
+  Step step = Step::Value;
+  Token pending{};
+  bool hasPending = false;
+  bool firstMember = false;
+  for (;;) {
+    switch (step) {
+      case Step::Value: {
+        Token t = hasPending ? pending : NextToken();
+        hasPending = false;
+        if (commentsBefore_) {
+          stack_[slot].AddCommentMarks(kCommentBefore);
+          commentsBefore_ = false;
+        }
+        switch (t.type) {
+          case Tok::ObjectBegin:
+          case Tok::ArrayBegin: {
+            if (frames_.size() >= static_cast<size_t>(kMaxJsonDepth)) {
+              unassignedSlot_ = slot;
+              return Fail("Nesting too deep: more than 1000 levels of arrays and objects.", t.start);
+            }
+            bool object = t.type == Tok::ObjectBegin;
+            A::SetType(stack_[slot], object ? JsonType::Object : JsonType::Array);
+            frames_.push_back({static_cast<uint32_t>(slot), object});
+            if (object) {
+              step = Step::ObjectName;
+              firstMember = true;
+              continue;
+            }
+            Token next = NextToken();
+            if (next.type == Tok::ArrayEnd) {
+              slot = CloseFrame();
+              step = Step::AfterValue;
+              continue;
+            }
+            pending = next;
+            hasPending = true;
+            stack_.emplace_back();
+            slot = stack_.size() - 1;
+            continue;
+          }
+          case Tok::String: {
+            std::string_view bytes;
+            if (!DecodeString(t, bytes)) {
+              unassignedSlot_ = slot;
+              NoteValueEnd(slot);
+              return false;
+            }
+            Store(stack_[slot], JsonValue::MakeString(bytes));
+            break;
+          }
+          case Tok::Number:
+            if (!DecodeNumber(t, stack_[slot])) {
+              unassignedSlot_ = slot;
+              NoteValueEnd(slot);
+              return false;
+            }
+            break;
+          case Tok::True: Store(stack_[slot], JsonValue::MakeBool(true)); break;
+          case Tok::False: Store(stack_[slot], JsonValue::MakeBool(false)); break;
+          case Tok::Null: Store(stack_[slot], JsonValue()); break;
+          default:
+            unassignedSlot_ = slot;
+            return Fail("Syntax error: value, object or array expected.", t.start);
+        }
+        step = Step::AfterValue;
+        continue;
+      }
+      case Step::AfterValue:
+        NoteValueEnd(slot);
+        if (frames_.empty()) return true;
+        step = frames_.back().object ? Step::ObjectNext : Step::ArrayNext;
+        continue;
+      case Step::ArrayNext: {
+        Token t = NextToken();
+        if (t.type == Tok::ArraySeparator) {
+          stack_.emplace_back();
+          slot = stack_.size() - 1;
+          step = Step::Value;
+        } else if (t.type == Tok::ArrayEnd) {
+          slot = CloseFrame();
+          step = Step::AfterValue;
+        } else {
+          return Fail("Missing ',' or ']' in array declaration", t.start);
+        }
+        continue;
+      }
+      case Step::ObjectName: {
+        Token t = NextToken();
+        if (firstMember && t.type == Tok::ObjectEnd) {
+          slot = CloseFrame();
+          step = Step::AfterValue;
+          continue;
+        }
+        if (t.type != Tok::String) return Fail("Missing '}' or object member name", t.start);
+        std::string_view nameBytes;
+        if (!DecodeString(t, nameBytes)) return false;
+        JsonValue name = JsonValue::MakeString(nameBytes);
+        Token colon = NextToken();
+        if (colon.type != Tok::MemberSeparator) {
+          return Fail("Missing ':' after object member name", colon.start);
+        }
+        stack_.push_back(std::move(name));
+        stack_.emplace_back();
+        slot = stack_.size() - 1;
+        step = Step::Value;
+        continue;
+      }
+      case Step::ObjectNext: {
+        Token t = NextToken();
+        if (t.type == Tok::ArraySeparator) {
+          step = Step::ObjectName;
+          firstMember = false;
+        } else if (t.type == Tok::ObjectEnd) {
+          slot = CloseFrame();
+          step = Step::AfterValue;
+        } else {
+          return Fail("Missing ',' or '}' in object declaration", t.start);
+        }
+        continue;
+      }
+    }
+  }
+}
+
+// After an error every open container, innermost first, skips tokens up to its closing bracket
+// (or the end); comments met on the way are placed as usual.
+void Reader::Recover() {
+  for (size_t i = frames_.size(); i-- > 0;) {
+    Tok closing = frames_[i].object ? Tok::ObjectEnd : Tok::ArrayEnd;
+    for (;;) {
+      Token t = NextToken();
+      if (t.type == closing || t.type == Tok::EndOfStream) break;
+    }
+    NoteValueEnd(frames_[i].slot);
+  }
+}
+
+// Closes the containers left open by an error with what they hold.
+void Reader::Materialize() {
+  if (unassignedSlot_ != kNoSlot && !frames_.empty() && frames_.back().object &&
+      unassignedSlot_ == stack_.size() - 1) {
+    // A member whose value failed before it was read: when its name was read before, the
+    // earlier member is the one the reader was filling, and it keeps its content.
+    std::string_view name = stack_[unassignedSlot_ - 1].StringValue();
+    for (size_t i = frames_.back().slot + 1; i + 2 < stack_.size(); i += 2) {
+      if (stack_[i].StringValue() == name) {
+        stack_[i + 1].AddCommentMarks(stack_.back().CommentMarks());
+        stack_.pop_back();
+        stack_.pop_back();
+        break;
+      }
+    }
+  }
+  while (!frames_.empty()) CloseFrame();
+}
+
+bool Reader::Parse(JsonValue& target, std::string& errorText) {
+  bool ok = Run();
+  if (!ok) Recover();
+  NextToken();  // comments after the value
+  if (commentsBefore_) stack_[0].AddCommentMarks(kCommentAfter);
+  if (!ok) Materialize();
+
+  target.AddCommentMarks(stack_[0].CommentMarks());
+  if (unassignedSlot_ != 0) target.AssignKeepingComments(std::move(stack_[0]));
+
+  errorText.clear();
+  if (!ok) {
+    errorText = "* " + Location(errorAt_) + "\n  " + message_ + "\n";
+    if (errorExtra_ != nullptr) errorText += "See " + Location(errorExtra_) + " for detail.\n";
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, bool decodeUsc2, JsonValue& target,
+                   std::string& errorText) {
+  text = text.substr(0, std::min(text.find('\0'), text.size()));
+  std::string decoded;
+  if (decodeUsc2) {
+    // The escapes become UTF-16 units, and the whole text ANSI, before anything is read.
+    std::string source(text);
+    std::u16string units;
+    int32_t length = static_cast<int32_t>(std::min<size_t>(source.size(), INT32_MAX));
+    if (DecodeUsc2(source.c_str(), length, units) && !units.empty()) {
+      CodePageConverter converter;
+      const char* ansi = converter.Utf16ToAnsi(units.data(), -1);
+      if (ansi != nullptr) decoded.assign(ansi, converter.ansiLength());
+    }
+    text = decoded;
+  }
+  target.Clear();
+  errorText.clear();
+  Reader reader(text);
+  return reader.Parse(target, errorText);
+}
+
+}  // namespace prisk::json

@@ -1,0 +1,53 @@
+// Parse, GetParserError, ToString and ToFormatString: JSON text into the value and back.
+#include "host/commands.h"
+#include "host/host_calls.h"
+#include "json/json_object.h"
+#include "json/json_reader.h"
+#include "json/json_text_forms.h"
+
+namespace prisk::commands {
+
+using json::JsonObject;
+using json::JsonObjectOf;
+
+PRISK_COMMAND(Parse) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    // Cleared before reading, so a parse that fails for want of memory leaves no stale text.
+    object->parseError.clear();
+    const bool read = json::ParseJsonText(ReadText(args[1]), ReadBool(args[2]), object->value,
+                                          object->parseError);
+    result->boolValue = read ? 1 : 0;
+  });
+}
+
+PRISK_COMMAND(GetParserError) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->text = MakeHostText(object->parseError);
+  });
+}
+
+PRISK_COMMAND(ToString) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->text = MakeHostText(json::CompactText(object->value));
+  });
+}
+
+PRISK_COMMAND(ToFormatString) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->text = MakeHostText(json::StyledText(object->value));
+  });
+}
+
+}  // namespace prisk::commands

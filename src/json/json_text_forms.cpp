@@ -1,0 +1,64 @@
+// CompactText: the compact form, written iteratively (a frame per open container).
+#include "json/json_text_forms.h"
+
+#include <vector>
+
+#include "json/json_writer.h"
+
+namespace prisk::json {
+
+namespace {
+
+struct CompactFrame {
+  const JsonValue* elements;  // an array's elements, or null for an object
+  const JsonMember* members;
+  uint32_t size;
+  uint32_t next;
+};
+
+}  // namespace
+
+std::string CompactText(const JsonValue& root) {
+  std::string out;
+  std::vector<CompactFrame> frames;
+  const JsonValue* value = &root;
+  for (;;) {
+    // Write `value`, or open it when it is a non-empty container.
+    if (value->IsArray() && !value->Empty()) {
+      auto elements = value->Elements();
+      out += '[';
+      frames.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0});
+    } else if (value->IsObject() && !value->Empty()) {
+      auto members = value->Members();
+      out += '{';
+      frames.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0});
+    } else {
+      AppendScalarText(out, *value);
+    }
+    // Find the next value to write, closing finished containers.
+    value = nullptr;
+    while (!frames.empty()) {
+      CompactFrame& frame = frames.back();
+      if (frame.next == frame.size) {
+        out += frame.elements ? ']' : '}';
+        frames.pop_back();
+        continue;
+      }
+      if (frame.next != 0) out += ',';
+      if (frame.elements) {
+        value = &frame.elements[frame.next];
+      } else {
+        AppendQuotedString(out, frame.members[frame.next].Name());
+        out += ':';
+        value = &frame.members[frame.next].value;
+      }
+      ++frame.next;
+      break;
+    }
+    if (value == nullptr) break;
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace prisk::json

@@ -1,0 +1,442 @@
+// JsonValue: scalars, strings, arrays, and the iterative deep copy and destruction of trees.
+#include "json/json_value.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "json/json_value_store.h"
+
+namespace prisk::json {
+
+using A = JsonValueAccess;
+
+namespace {
+
+constexpr uint8_t kTagObject = 1;  // low bit of a link: the linked store is an ObjectStore
+
+void FreeStringIfHeap(JsonValue& v) noexcept {
+  if (v.Type() == JsonType::String && A::Bytes(v)[13] == A::kHeapString) {
+    ::operator delete(A::Load<char*>(v));
+  }
+}
+
+void SetString(JsonValue& v, std::string_view bytes) {
+  size_t length = bytes.find('\0');
+  if (length == std::string_view::npos) length = bytes.size();
+  if (length > UINT32_MAX) throw std::length_error("string too long");
+  unsigned char* raw = A::Bytes(v);
+  if (length <= A::kSmallStringCapacity) {
+    std::memset(raw, 0, 14);
+    if (length != 0) std::memcpy(raw, bytes.data(), length);
+    raw[13] = static_cast<uint8_t>(length);
+  } else {
+    char* heap = static_cast<char*>(::operator new(length));
+    std::memcpy(heap, bytes.data(), length);
+    A::Store(v, heap);
+    uint32_t length32 = static_cast<uint32_t>(length);
+    std::memcpy(raw + 8, &length32, 4);
+    raw[13] = A::kHeapString;
+  }
+  A::SetType(v, JsonType::String);
+}
+
+// Pushes a store on the destruction list, threading the list through the stores themselves so
+// that freeing a tree of any depth needs no memory and no recursion.
+void PushStore(void*& list, const JsonValue& v) noexcept {
+  if (v.Type() == JsonType::Array) {
+    ArrayStore* store = A::Array(v);
+    if (store == nullptr) return;
+    store->link = list;
+    list = store;
+  } else if (v.Type() == JsonType::Object) {
+    ObjectStore* store = A::Object(v);
+    if (store == nullptr) return;
+    FreeTailIndex(store);
+    store->tail = reinterpret_cast<TailIndex*>(list);
+    list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | kTagObject);
+  }
+}
+
+void DestroyChild(void*& list, JsonValue& child) noexcept {
+  if (child.Type() == JsonType::String) {
+    FreeStringIfHeap(child);
+  } else if (child.IsContainer()) {
+    PushStore(list, child);
+  }
+}
+
+}  // namespace
+
+void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
+  uint8_t marks = v.marks_;
+  if (v.Type() == JsonType::String) {
+    FreeStringIfHeap(v);
+  } else if (v.IsContainer()) {
+    void* list = nullptr;
+    PushStore(list, v);
+    while (list != nullptr) {
+      uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
+      if (tagged & kTagObject) {
+        auto* store = reinterpret_cast<ObjectStore*>(tagged & ~uintptr_t{kTagObject});
+        list = reinterpret_cast<void*>(store->tail);
+        JsonMember* members = store->data();
+        for (uint32_t i = 0; i < store->size; ++i) {
+          FreeStringIfHeap(members[i].name);
+          DestroyChild(list, members[i].value);
+        }
+        ::operator delete(store);
+      } else {
+        auto* store = static_cast<ArrayStore*>(list);
+        list = store->link;
+        JsonValue* elements = store->data();
+        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i]);
+        ::operator delete(store);
+      }
+    }
+  }
+  std::memset(static_cast<void*>(&v), 0, sizeof(JsonValue));
+  v.marks_ = marks;
+}
+
+ArrayStore* JsonValueAccess::NewArrayStore(uint32_t capacity) {
+  void* block = ::operator new(sizeof(ArrayStore) + size_t{capacity} * sizeof(JsonValue));
+  auto* store = static_cast<ArrayStore*>(block);
+  store->size = 0;
+  store->capacity = capacity;
+  store->link = nullptr;
+  return store;
+}
+
+void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t count) {
+  if (count == 0) {
+    SetType(target, JsonType::Array);
+    return;
+  }
+  ArrayStore* store = NewArrayStore(count);
+  std::memcpy(static_cast<void*>(store->data()), static_cast<const void*>(source),
+              size_t{count} * sizeof(JsonValue));
+  std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonValue));
+  store->size = count;
+  Store(target, store);
+  SetType(target, JsonType::Array);
+}
+
+// ---- construction, copy, assignment -------------------------------------------------------
+
+JsonValue::JsonValue() noexcept : payload_{}, type_(0), marks_(0) {}
+
+JsonValue::JsonValue(JsonType type) : JsonValue() { ResetToType(type); }
+
+JsonValue JsonValue::MakeInt(int32_t value) noexcept {
+  JsonValue v;
+  A::Store(v, value);
+  v.type_ = static_cast<uint8_t>(JsonType::Int);
+  return v;
+}
+
+JsonValue JsonValue::MakeUInt(uint32_t value) noexcept {
+  JsonValue v;
+  A::Store(v, value);
+  v.type_ = static_cast<uint8_t>(JsonType::UInt);
+  return v;
+}
+
+JsonValue JsonValue::MakeReal(double value) noexcept {
+  JsonValue v;
+  A::Store(v, value);
+  v.type_ = static_cast<uint8_t>(JsonType::Real);
+  return v;
+}
+
+JsonValue JsonValue::MakeBool(bool value) noexcept {
+  JsonValue v;
+  v.payload_[0] = value ? 1 : 0;
+  v.type_ = static_cast<uint8_t>(JsonType::Bool);
+  return v;
+}
+
+JsonValue JsonValue::MakeString(std::string_view bytes) {
+  JsonValue v;
+  SetString(v, bytes);
+  return v;
+}
+
+namespace {
+
+// Copies a value's own content into a null `to` (marks included). A container gets a store of
+// the right size with null children; the caller fills them later from `work`.
+void CopyNode(JsonValue& to, const JsonValue& from,
+              std::vector<std::pair<JsonValue*, const JsonValue*>>& work) {
+  switch (from.Type()) {
+    case JsonType::String:
+      if (A::Bytes(from)[13] == A::kHeapString) {
+        SetString(to, from.StringValue());
+      } else {
+        std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(JsonValue));
+      }
+      break;
+    case JsonType::Array: {
+      uint32_t n = from.Size();
+      A::SetType(to, JsonType::Array);
+      if (n != 0) {
+        ArrayStore* store = A::NewArrayStore(n);
+        std::memset(static_cast<void*>(store->data()), 0, size_t{n} * sizeof(JsonValue));
+        store->size = n;
+        A::Store(to, store);
+        work.emplace_back(&to, &from);
+      }
+      break;
+    }
+    case JsonType::Object: {
+      auto members = from.Members();  // puts the source in order first
+      uint32_t n = static_cast<uint32_t>(members.size());
+      A::SetType(to, JsonType::Object);
+      if (n != 0) {
+        ObjectStore* store = A::NewObjectStore(n);
+        std::memset(static_cast<void*>(store->data()), 0, size_t{n} * sizeof(JsonMember));
+        store->size = n;
+        store->sortedCount = n;
+        A::Store(to, store);
+        work.emplace_back(&to, &from);
+      }
+      break;
+    }
+    default:
+      std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(JsonValue));
+      break;
+  }
+  to.SetCommentMarks(from.CommentMarks());
+}
+
+// Deep copy into a null value, iteratively. On failure (memory) `to` holds a partial, valid tree.
+void CopyTree(JsonValue& to, const JsonValue& from) {
+  std::vector<std::pair<JsonValue*, const JsonValue*>> work;
+  CopyNode(to, from, work);
+  while (!work.empty()) {
+    auto [dst, src] = work.back();
+    work.pop_back();
+    if (src->IsArray()) {
+      JsonValue* d = A::Array(*dst)->data();
+      const JsonValue* s = A::Array(*src)->data();
+      for (uint32_t i = 0, n = A::Array(*dst)->size; i < n; ++i) CopyNode(d[i], s[i], work);
+    } else {
+      JsonMember* d = A::Object(*dst)->data();
+      const JsonMember* s = A::Object(*src)->data();
+      for (uint32_t i = 0, n = A::Object(*dst)->size; i < n; ++i) {
+        CopyNode(d[i].name, s[i].name, work);
+        CopyNode(d[i].value, s[i].value, work);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+JsonValue::JsonValue(const JsonValue& other) : JsonValue() {
+  try {
+    CopyTree(*this, other);
+  } catch (...) {
+    A::DestroyContent(*this);
+    throw;
+  }
+}
+
+JsonValue::JsonValue(JsonValue&& other) noexcept : JsonValue() { A::Relocate(*this, other); }
+
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+  if (this != &other) {
+    JsonValue copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
+  if (this != &other) {
+    // `other` may live inside this tree: take it out before the old content goes.
+    JsonValue taken;
+    A::Relocate(taken, other);
+    A::DestroyContent(*this);
+    A::Relocate(*this, taken);
+  }
+  return *this;
+}
+
+JsonValue::~JsonValue() {
+  if (type_ == static_cast<uint8_t>(JsonType::String) || type_ >= static_cast<uint8_t>(JsonType::Array)) {
+    A::DestroyContent(*this);
+  }
+}
+
+void JsonValue::AssignKeepingComments(const JsonValue& source) {
+  if (this == &source) return;
+  JsonValue copy(source);
+  AssignKeepingComments(std::move(copy));
+}
+
+void JsonValue::AssignKeepingComments(JsonValue&& source) {
+  if (this == &source) return;
+  uint8_t marks = marks_;
+  *this = std::move(source);
+  marks_ = marks;
+}
+
+void JsonValue::ResetToType(JsonType type) {
+  uint8_t marks = marks_;
+  A::DestroyContent(*this);
+  switch (type) {
+    case JsonType::Int:
+    case JsonType::UInt:
+    case JsonType::Real:
+    case JsonType::Bool:
+    case JsonType::Array:
+    case JsonType::Object:
+      type_ = static_cast<uint8_t>(type);
+      break;
+    case JsonType::String:
+      SetString(*this, {});
+      break;
+    default:
+      break;  // null, and codes outside the eight types
+  }
+  marks_ = marks;
+}
+
+// ---- scalars ---------------------------------------------------------------------------------
+
+int32_t JsonValue::IntValue() const noexcept {
+  return Type() == JsonType::Int ? A::Load<int32_t>(*this) : 0;
+}
+
+uint32_t JsonValue::UIntValue() const noexcept {
+  return Type() == JsonType::UInt ? A::Load<uint32_t>(*this) : 0;
+}
+
+double JsonValue::RealValue() const noexcept {
+  return Type() == JsonType::Real ? A::Load<double>(*this) : 0.0;
+}
+
+bool JsonValue::BoolValue() const noexcept {
+  return Type() == JsonType::Bool && payload_[0] != 0;
+}
+
+std::string_view JsonValue::StringValue() const noexcept {
+  if (Type() != JsonType::String) return {};
+  if (payload_[13] == A::kHeapString) {
+    uint32_t length;
+    std::memcpy(&length, payload_ + 8, 4);
+    return {A::Load<const char*>(*this), length};
+  }
+  return {reinterpret_cast<const char*>(payload_), payload_[13]};
+}
+
+// ---- arrays ----------------------------------------------------------------------------------
+
+uint32_t JsonValue::Size() const noexcept {
+  if (Type() == JsonType::Array) {
+    ArrayStore* store = A::Array(*this);
+    return store ? store->size : 0;
+  }
+  if (Type() == JsonType::Object) {
+    ObjectStore* store = A::Object(*this);
+    return store ? store->size : 0;
+  }
+  return 0;
+}
+
+void JsonValue::Clear() noexcept {
+  if (IsContainer()) {
+    JsonType type = Type();
+    A::DestroyContent(*this);
+    type_ = static_cast<uint8_t>(type);
+  }
+}
+
+std::span<JsonValue> JsonValue::Elements() noexcept {
+  if (!IsArray() || A::Array(*this) == nullptr) return {};
+  ArrayStore* store = A::Array(*this);
+  return {store->data(), store->size};
+}
+
+std::span<const JsonValue> JsonValue::Elements() const noexcept {
+  if (!IsArray() || A::Array(*this) == nullptr) return {};
+  ArrayStore* store = A::Array(*this);
+  return {store->data(), store->size};
+}
+
+JsonValue& JsonValue::At(uint32_t index) {
+  if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
+  return A::Array(*this)->data()[index];
+}
+
+const JsonValue& JsonValue::At(uint32_t index) const {
+  if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
+  return A::Array(*this)->data()[index];
+}
+
+void JsonValue::Reserve(uint32_t capacity) {
+  if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
+  if (!IsArray()) throw std::logic_error("JSON value is not an array");
+  ArrayStore* old = A::Array(*this);
+  uint32_t size = old ? old->size : 0;
+  if (old != nullptr && old->capacity >= capacity) return;
+  if (capacity <= size) return;
+  ArrayStore* grown = A::NewArrayStore(capacity);
+  if (old != nullptr) {
+    std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
+                size_t{size} * sizeof(JsonValue));
+    ::operator delete(old);
+  }
+  grown->size = size;
+  A::Store(*this, grown);
+}
+
+JsonValue& JsonValue::Append(JsonValue&& element) {
+  if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
+  if (!IsArray()) throw std::logic_error("JSON value is not an array");
+  JsonValue taken(std::move(element));  // the element may live inside this array
+  ArrayStore* store = A::Array(*this);
+  if (store == nullptr || store->size == store->capacity) {
+    uint32_t size = store ? store->size : 0;
+    if (size == UINT32_MAX) throw std::length_error("JSON array too long");
+    uint64_t wanted = std::max<uint64_t>(4, uint64_t{size} * 2);
+    Reserve(static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
+    store = A::Array(*this);
+  }
+  JsonValue* slot = store->data() + store->size;
+  new (slot) JsonValue();
+  A::Relocate(*slot, taken);
+  ++store->size;
+  return *slot;
+}
+
+JsonValue& JsonValue::AppendNull() { return Append(JsonValue()); }
+
+void JsonValue::Resize(uint32_t count) {
+  if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
+  if (!IsArray()) throw std::logic_error("JSON value is not an array");
+  uint32_t size = Size();
+  if (count > size) {
+    Reserve(count);
+    ArrayStore* store = A::Array(*this);
+    std::memset(static_cast<void*>(store->data() + size), 0, size_t{count - size} * sizeof(JsonValue));
+    store->size = count;
+  } else {
+    while (Size() > count) EraseAt(Size() - 1);
+  }
+}
+
+void JsonValue::EraseAt(uint32_t index) noexcept {
+  if (!IsArray() || index >= Size()) return;
+  ArrayStore* store = A::Array(*this);
+  JsonValue* elements = store->data();
+  A::DestroyContent(elements[index]);
+  std::memmove(static_cast<void*>(elements + index), static_cast<const void*>(elements + index + 1),
+               size_t{store->size - index - 1} * sizeof(JsonValue));
+  --store->size;
+}
+
+}  // namespace prisk::json

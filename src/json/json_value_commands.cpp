@@ -1,0 +1,82 @@
+// The type methods, assignment from an EPL value and the four getters of the whole value.
+#include "host/commands.h"
+#include "host/host_calls.h"
+#include "json/json_convert.h"
+#include "json/json_object.h"
+
+namespace prisk::commands {
+
+using json::JsonObject;
+using json::JsonObjectOf;
+using json::JsonType;
+
+PRISK_COMMAND(SetType) {
+  (void)result;
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    const int32_t code = ReadInt(args[1]);
+    object->value.ResetToType(code >= 0 && code <= 7 ? static_cast<JsonType>(code)
+                                                     : JsonType::Null);
+  });
+}
+
+PRISK_COMMAND(GetType) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->intValue = static_cast<int32_t>(object->value.Type());
+  });
+}
+
+PRISK_COMMAND(SetValue) {
+  (void)result;
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    // The conversion copies first, so assigning the object to itself is safe.
+    std::optional<json::JsonValue> value = json::JsonValueFromArg(args[1]);
+    if (value) object->value.AssignKeepingComments(std::move(*value));
+  });
+}
+
+PRISK_COMMAND(GetStringValue) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->text = MakeHostText(json::JsonValueToText(object->value));
+  });
+}
+
+PRISK_COMMAND(GetIntValue) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->intValue = json::JsonValueToInt(object->value);
+  });
+}
+
+PRISK_COMMAND(GetDoubleValue) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->doubleValue = json::JsonValueToDouble(object->value);
+  });
+}
+
+PRISK_COMMAND(GetBoolValue) {
+  (void)argCount;
+  json::RunJsonMethod([&] {
+    const JsonObject* object = JsonObjectOf(args[0]);
+    if (object == nullptr) return;
+    result->boolValue = json::JsonValueToBool(object->value) ? 1 : 0;
+  });
+}
+
+}  // namespace prisk::commands

@@ -1,0 +1,198 @@
+// Base64: the commands through the host, and the codec's quick paths against a plain
+// transcription of the lenient decoding rules.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "encoding/base64.h"
+#include "support/host_session.h"
+
+namespace {
+
+using nlohmann::json;
+using prisk_test::FromHex;
+using prisk_test::HostSession;
+using prisk_test::ToHex;
+
+TEST(Base64Commands, EncodesTextsAndByteSets) {
+  HostSession host;
+  std::string fiftySevenX;
+  for (int i = 0; i < 19; ++i) fiftySevenX += "eHh4";
+  const struct {
+    json arg;
+    const char* expected;  // null: the empty text
+  } cases[] = {
+      {{{"text", "A"}}, "QQ=="},
+      {{{"text", "AB"}}, "QUI="},
+      {{{"text", "ABC"}}, "QUJD"},
+      {{{"bin_hex", "FFFE"}}, "//4="},
+      {{{"bin_hex", "00"}}, "AA=="},
+      {{{"text", "中"}}, "1tA="},  // the ANSI bytes D6 D0
+      // 57 bytes give 76 characters and no line break.
+      {{{"text", std::string(57, 'x')}}, fiftySevenX.c_str()},
+      {{{"text", ""}}, nullptr},
+      {{{"text_null", true}}, nullptr},
+      {{{"bin_null", true}}, nullptr},
+      {{{"bin_hex", ""}}, nullptr},
+      {{{"int", 65}}, nullptr},
+      {{{"double", 1.5}}, nullptr},
+      {{{"omit", true}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    json answer = host.Call("澄砾BASE64编码", json::array({c.arg}));
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(answer["result"]["text"].is_null()) << c.arg.dump();
+    } else {
+      EXPECT_EQ(answer["result"]["text"], c.expected) << c.arg.dump();
+    }
+  }
+  host.ExpectCleanAudit();
+}
+
+TEST(Base64Commands, DecodesLeniently) {
+  HostSession host;
+  const struct {
+    json arg;
+    const char* hex;  // null: the empty byte set
+  } cases[] = {
+      {{{"text", "QUJD"}}, "414243"},
+      {{{"text", "QUI="}}, "4142"},
+      {{{"text", "QQ=="}}, "41"},
+      {{{"text", "1tA="}}, "D6D0"},
+      // A line break where a group starts is skipped; inside a group it is the value 0.
+      {{{"text", "QUJD\r\nQUJD"}}, "414243414243"},
+      {{{"text", "\nQUJD\r"}}, "414243"},
+      {{{"text", "QU\nJ"}}, "414009"},
+      {{{"text", "QU JQUJD"}}, "414009414243"},
+      // Places past the end count as a character of value 0 that is not "=".
+      {{{"text", "QUJ"}}, "414240"},
+      {{{"text", "QQ"}}, "410000"},
+      {{{"text", "Q"}}, "400000"},
+      {{{"text", "QUJDQ"}}, "414243400000"},
+      // After padding the next group starts where the "=" stood.
+      {{{"text", "QQ==QUI="}}, "41000414"},
+      {{{"text", "QUI=QUJD"}}, "4142010509"},
+      {{{"text", "QQ=A"}}, "41"},
+      {{{"text", "=="}}, "000000"},
+      {{{"text", "-_-_"}}, "000000"},
+      {{{"text", "\r\n\r\n"}}, nullptr},
+      {{{"text", ""}}, nullptr},
+      {{{"text_null", true}}, nullptr},
+      // A byte set decodes its own bytes, zero bytes included.
+      {{{"bin_hex", "51554A44"}}, "414243"},
+      {{{"bin_hex", "51510000"}}, "410000"},
+      {{{"bin_null", true}}, nullptr},
+      // Values that hold no characters decode to nothing.
+      {{{"int", 0x51515151}}, nullptr},
+      {{{"int64", "5859553906"}}, nullptr},
+      {{{"double", 2.5}}, nullptr},
+      {{{"omit", true}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    json answer = host.Call("澄砾BASE64解码", json::array({c.arg}));
+    if (c.hex == nullptr) {
+      EXPECT_TRUE(answer["result"].contains("bytes") && answer["result"]["bytes"].is_null())
+          << c.arg.dump() << " -> " << answer.dump();
+    } else {
+      EXPECT_EQ(answer["result"]["bytes_hex"], c.hex) << c.arg.dump();
+    }
+  }
+  host.ExpectCleanAudit();
+}
+
+TEST(Base64Commands, RoundTripsEveryByteValue) {
+  HostSession host;
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(255 - i);
+  json encoded = host.Call("PriskBASE64Encode", json::array({{{"bin_hex", ToHex(bytes)}}}));
+  json decoded = host.Call("PriskBASE64Decode", json::array({{{"text", encoded["result"]["text"]}}}));
+  EXPECT_EQ(decoded["result"]["bytes_hex"], ToHex(bytes));
+  host.ExpectCleanAudit();
+}
+
+// The encoder's groups of twelve bytes and its tail against the bit-by-bit definition.
+TEST(Base64Codec, EncoderMatchesDefinitionAtEveryLength) {
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 random(7);
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += static_cast<char>(random());
+  for (int32_t n = 0; n <= 100; ++n) {
+    std::string expected;
+    for (int32_t i = 0; i < n; i += 3) {
+      uint32_t bits = 0;
+      int have = std::min(3, n - i);
+      for (int k = 0; k < 3; ++k) bits = bits << 8 | (k < have ? static_cast<uint8_t>(data[i + k]) : 0);
+      for (int k = 0; k < 4; ++k) expected += k <= have ? alphabet[bits >> (18 - 6 * k) & 63] : '=';
+    }
+    EXPECT_EQ(prisk::EncodeBase64(data.data(), n), expected) << n;
+  }
+}
+
+// The rules as written, one step at a time, reading past the end as value 0.
+std::string DecodeByRules(const std::string& s, bool appendZero) {
+  auto value = [](int c) -> uint32_t {
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) if (alphabet[i] == c) return static_cast<uint32_t>(i);
+    return 0;
+  };
+  auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0x100; };
+  std::string out;
+  size_t consumed = 0, p = 0;
+  while (consumed < s.size()) {
+    if (at(p) == '\r' || at(p) == '\n') {
+      ++p;
+      ++consumed;
+      continue;
+    }
+    uint32_t v0 = value(at(p)), v1 = value(at(p + 1)), v2 = value(at(p + 2)), v3 = value(at(p + 3));
+    out += static_cast<char>((v0 * 4 + v1 / 16) % 256);
+    if (at(p + 2) == '=') {
+      p += 2;
+    } else {
+      out += static_cast<char>(((v1 % 16) * 16 + v2 / 4) % 256);
+      if (at(p + 3) == '=') {
+        p += 3;
+      } else {
+        out += static_cast<char>(((v2 % 4) * 64 + v3) % 256);
+        p += 4;
+      }
+    }
+    consumed += 4;
+  }
+  if (appendZero) out += '\0';
+  return out;
+}
+
+TEST(Base64Codec, DecoderMatchesRulesOnMixedInput) {
+  // Mostly alphabet, with the characters that need care sprinkled in.
+  const std::string pool = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                           "======\r\r\n\n -_\x80\xFF";
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) text += pool[random() % pool.size()];
+    bool appendZero = round % 2 == 1;
+    prisk::Base64Buffer buffer;
+    prisk::DecodeBase64(text.c_str(), -1, appendZero, buffer);
+    std::string got(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.length()));
+    ASSERT_EQ(ToHex(got), ToHex(text.empty() ? std::string() : DecodeByRules(text, appendZero)))
+        << "input " << ToHex(text);
+  }
+}
+
+TEST(Base64Codec, DecoderReadsNothingPastItsLength) {
+  // The bytes after the given length would change the result if they were read.
+  const std::string text = "QUJ=QQ==";
+  prisk::Base64Buffer buffer;
+  prisk::DecodeBase64(text.data(), 3, false, buffer);
+  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())), "414240");
+  prisk::DecodeBase64(text.data(), 2, true, buffer);
+  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())), "41400000");
+  prisk::DecodeBase64(text.data(), 0, true, buffer);
+  EXPECT_EQ(buffer.length(), 0);
+  EXPECT_EQ(buffer.data(), nullptr);
+}
+
+}  // namespace

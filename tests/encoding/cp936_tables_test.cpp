@@ -1,0 +1,247 @@
+// The committed code page 936 tables and the portable UTF-8 codec against Windows itself: on
+// the Windows build the live MultiByteToWideChar / WideCharToMultiByte over the whole range, so
+// that the Linux stand-in can never drift; on every build the facts of code page 936 that
+// matter most, and the lowercase mapping.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "encoding/codepage_utf8.h"
+#include "encoding/cp936_codec.h"
+#include "encoding/cp936_lower.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace cp936 = prisk::cp936;
+
+std::string BytesHex(const std::string& bytes) {
+  std::string out;
+  char buf[4];
+  for (unsigned char b : bytes) {
+    snprintf(buf, sizeof buf, "%02X", b);
+    out += buf;
+  }
+  return out;
+}
+
+std::u16string Decode(const std::string& bytes) {
+  char16_t out[16];
+  int32_t n = cp936::ToWide(bytes.data(), static_cast<int32_t>(bytes.size()), out, 16);
+  EXPECT_EQ(n, cp936::ToWide(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0));
+  return std::u16string(out, n);
+}
+
+std::string Encode(const std::u16string& units) {
+  char out[32];
+  int32_t n = cp936::FromWide(units.data(), static_cast<int32_t>(units.size()), out, 32);
+  EXPECT_EQ(n, cp936::FromWide(units.data(), static_cast<int32_t>(units.size()), nullptr, 0));
+  return std::string(out, n);
+}
+
+TEST(Cp936Tables, WellKnownCharacters) {
+  struct Case {
+    std::string bytes;
+    std::u16string units;
+  } cases[] = {
+      {"\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
+      {"\x80", u"\u20AC"},
+      {"\xFF", u"\uF8F5"},
+      {"\xA1\xA1", u"\u3000"},
+      {"\x81\x40", u"\u4E02"},          // the first GBK extension character
+      {"\xA2\xE3", u"\uE76C"},          // codes GB 18030 later filled stay in the private use area
+      {"\xAA\xA1", u"\uE000"},          // user-defined areas map to the private use area
+      {"\xF8\xA1", u"\uE234"},
+      {"\xA1\x40", u"\uE4C6"},
+      {"\xFE\x50", u"\uE815"},
+      {"\x81\x7F", u"?"},               // an undefined pair: one "?" for both bytes
+      {"\x81\x0A" "A", u"?A"},          // the byte after a lead byte belongs to it
+      {"\xFE", u"?"},
+      {std::string("\x81\0A", 3), std::u16string(u"?\0A", 3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.units) << BytesHex(c.bytes);
+  }
+  EXPECT_EQ(Encode(u"\u4E2D\u20AC\uE000"), "\xD6\xD0\x80\xAA\xA1");
+  EXPECT_EQ(Encode(u"\u00E9\u0E01\xFFFD"), "\xA8\xA6??");  // é exists; Thai and U+FFFD do not
+  EXPECT_EQ(Encode(std::u16string{0xD83D, 0xDE00}), "??");
+}
+
+TEST(Cp936Lower, LettersOfEveryScriptThatHasCase) {
+  struct Case {
+    uint16_t upper;
+    uint16_t lower;
+  } cases[] = {
+      {'A', 'a'},       {'Z', 'z'},       {'a', 'a'},       {'@', '@'},       {0xC1, 0xC1},
+      {0xA3C1, 0xA3E1},  // full-width A
+      {0xA3DA, 0xA3FA},  // full-width Z
+      {0xA6A1, 0xA6C1},  // Greek Alpha
+      {0xA6B8, 0xA6D8},  // Greek Omega
+      {0xA7A1, 0xA7D1},  // Cyrillic A
+      {0xA7A7, 0xA7D7},  // Cyrillic Io, out of the alphabet's order
+      {0xA7C1, 0xA7F1},  // Cyrillic Ya
+      {0xA2F1, 0xA2A1},  // Roman numeral one
+      {0xA2FA, 0xA2AA},  // Roman numeral ten
+      {0xA3E1, 0xA3E1},  {0xD6D0, 0xD6D0},  {0xA1A1, 0xA1A1},
+      {0xA8A4, 0xA8A4},  // pinyin letters have no capital in the code page
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(prisk::Cp936ToLower(c.upper), c.lower) << std::hex << c.upper;
+  }
+}
+
+#ifdef _WIN32
+
+// Every single byte and every lead/trail pair, each also followed by "A" so that what a lead
+// byte consumes shows, against the live service.
+TEST(Cp936Tables, DecodingMatchesWindowsOverTheWholeRange) {
+  int mismatches = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      unsigned char s[3] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second),
+                            'A'};
+      for (int n : {second < 0 ? 1 : 2, second < 0 ? 1 : 3}) {
+        wchar_t live[4];
+        char16_t ours[4];
+        int a = MultiByteToWideChar(936, 0, reinterpret_cast<char*>(s), n, live, 4);
+        int b = cp936::ToWide(reinterpret_cast<char*>(s), n, ours, 4);
+        if (a != b || std::memcmp(live, ours, 2 * a) != 0) {
+          if (++mismatches < 10) ADD_FAILURE() << std::hex << first << " " << second << " n=" << n;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Cp936Tables, EncodingMatchesWindowsForEveryUnit) {
+  int mismatches = 0;
+  for (int u = 0; u < 65536; ++u) {
+    wchar_t unit = static_cast<wchar_t>(u);
+    char live[4];
+    char ours[4];
+    int a = WideCharToMultiByte(936, 0, &unit, 1, live, 4, nullptr, nullptr);
+    int b = cp936::FromWide(reinterpret_cast<char16_t*>(&unit), 1, ours, 4);
+    if (a != b || std::memcmp(live, ours, a) != 0) {
+      if (++mismatches < 10) ADD_FAILURE() << std::hex << u;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Each double-byte character lowercased by Windows (through UTF-16) where the lowercase form is
+// itself a double-byte character of the code page.
+TEST(Cp936Lower, MatchesWindowsForEveryDoubleByteCharacter) {
+  int mismatches = 0;
+  for (int code = 0x8100; code < 0xFF00; ++code) {
+    char s[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+    wchar_t unit;
+    if (MultiByteToWideChar(936, 0, s, 2, &unit, 1) != 1) continue;
+    uint16_t expected = static_cast<uint16_t>(code);
+    wchar_t lower = unit;
+    CharLowerBuffW(&lower, 1);
+    char back[4];
+    wchar_t again;
+    if (lower != unit && unit != L'?' &&
+        WideCharToMultiByte(936, 0, &lower, 1, back, 4, nullptr, nullptr) == 2 &&
+        MultiByteToWideChar(936, 0, back, 2, &again, 1) == 1 && again == lower) {
+      expected = static_cast<uint16_t>((static_cast<unsigned char>(back[0]) << 8) |
+                                       static_cast<unsigned char>(back[1]));
+    }
+    if (prisk::Cp936ToLower(static_cast<uint16_t>(code)) != expected) {
+      if (++mismatches < 10) ADD_FAILURE() << std::hex << code;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+bool RunningUnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The portable UTF-8 decoder (the one the Linux build uses) against the live service: every
+// sequence of up to three bytes and four-byte sequences over bytes from every class, each
+// followed by spaces so that the input never ends inside a sequence (where Wine departs from
+// Windows; the converter tests cover that end).
+TEST(Utf8Codec, DecodingMatchesWindows) {
+  int mismatches = 0;
+  auto check = [&](const unsigned char* s, int n) {
+    wchar_t live[16];
+    char16_t ours[16];
+    int a = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(s), n, live, 16);
+    int b = prisk::utf8::ToWide(reinterpret_cast<const char*>(s), n, ours, 16);
+    int size = prisk::utf8::ToWide(reinterpret_cast<const char*>(s), n, nullptr, 0);
+    if (a != b || size != b || std::memcmp(live, ours, 2 * a) != 0) {
+      if (++mismatches < 10) {
+        ADD_FAILURE() << std::hex << int(s[0]) << " " << int(s[1]) << " " << int(s[2]) << " "
+                      << int(s[3]);
+      }
+    }
+  };
+  unsigned char s[8];
+  for (int a = 0x80; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      for (int c = 0; c < (a >= 0xC2 ? 256 : 1); ++c) {
+        std::memset(s, ' ', sizeof s);
+        s[0] = a;
+        s[1] = b;
+        if (a >= 0xC2) s[2] = c;
+        check(s, 8);
+      }
+    }
+  }
+  const int kinds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                       0xC0, 0xC2, 0xDF, 0xE0, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int a = 0xF0; a <= 0xF4; ++a)
+    for (int b : kinds)
+      for (int c : kinds)
+        for (int d : kinds) {
+          std::memset(s, ' ', sizeof s);
+          s[0] = a;
+          s[1] = b;
+          s[2] = c;
+          s[3] = d;
+          check(s, 8);
+        }
+  EXPECT_EQ(mismatches, 0);
+  if (!RunningUnderWine()) return;
+  // Wine ends a sequence cut short by the end of the input whole ("E4 41" is one U+FFFD);
+  // that is the only place it and the decoder part, and the decoder follows Windows there.
+  wchar_t live[4];
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xE4\x41", 2, live, 4), 1);
+}
+
+TEST(Utf8Codec, EncodingMatchesWindows) {
+  int mismatches = 0;
+  auto check = [&](const wchar_t* w, int n) {
+    char live[16];
+    char ours[16];
+    int a = WideCharToMultiByte(CP_UTF8, 0, w, n, live, 16, nullptr, nullptr);
+    int b = prisk::utf8::FromWide(reinterpret_cast<const char16_t*>(w), n, ours, 16);
+    int size = prisk::utf8::FromWide(reinterpret_cast<const char16_t*>(w), n, nullptr, 0);
+    if (a != b || size != b || std::memcmp(live, ours, a) != 0) {
+      if (++mismatches < 10) ADD_FAILURE() << std::hex << int(w[0]) << " " << int(w[1]);
+    }
+  };
+  for (int u = 0; u < 65536; ++u) {
+    wchar_t w[2] = {static_cast<wchar_t>(u), L'A'};
+    check(w, 1);
+    check(w, 2);
+  }
+  const int kinds[] = {0x41, 0x7FF, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFF};
+  for (int a : kinds)
+    for (int b : kinds)
+      for (int c : kinds) {
+        wchar_t w[3] = {static_cast<wchar_t>(a), static_cast<wchar_t>(b), static_cast<wchar_t>(c)};
+        check(w, 3);
+      }
+  EXPECT_EQ(mismatches, 0);
+}
+
+#endif  // _WIN32
+
+}  // namespace

@@ -1,2 +1,0 @@
-// placeholder translation unit for test_support
-namespace prisk_test { void Placeholder() {} }

@@ -1,0 +1,112 @@
+// The host's allocation registry and the callback through which the library reaches it.
+#include "allocation_registry.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace eplhost {
+namespace {
+
+std::atomic<AllocationRegistry*> g_current{nullptr};
+
+}  // namespace
+
+AllocationRegistry::AllocationRegistry() : owner_(std::this_thread::get_id()) {}
+
+AllocationRegistry::~AllocationRegistry() {
+  AllocationRegistry* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
+  for (auto& [address, size] : live_) std::free(reinterpret_cast<void*>(address));
+}
+
+void AllocationRegistry::MakeCurrent() { g_current.store(this); }
+
+void AllocationRegistry::NoteThread() {
+  if (std::this_thread::get_id() != owner_) ++foreignThreadCalls_;
+}
+
+void* AllocationRegistry::Allocate(int64_t size) {
+  std::lock_guard lock(mutex_);
+  NoteThread();
+  if (size < 0 || static_cast<uint64_t>(size) > SIZE_MAX / 2) return nullptr;
+  void* block = std::calloc(1, size == 0 ? 1 : static_cast<size_t>(size));
+  if (block == nullptr) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  live_[address] = static_cast<size_t>(size);
+  // The address may have been released before: it is a fresh block now.
+  released_.erase(address);
+  ++counts_.allocs;
+  return block;
+}
+
+void AllocationRegistry::Free(void* block) {
+  std::lock_guard lock(mutex_);
+  NoteThread();
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  auto it = live_.find(address);
+  if (it == live_.end()) {
+    if (released_.count(address) != 0) {
+      ++counts_.doubleFrees;
+    } else {
+      ++counts_.unknownFrees;
+    }
+    return;
+  }
+  live_.erase(it);
+  released_.insert(address);
+  std::free(block);
+  ++counts_.frees;
+}
+
+bool AllocationRegistry::IsLive(const void* block) const {
+  std::lock_guard lock(mutex_);
+  return live_.count(reinterpret_cast<uintptr_t>(block)) != 0;
+}
+
+std::optional<size_t> AllocationRegistry::BlockSize(const void* block) const {
+  std::lock_guard lock(mutex_);
+  auto it = live_.find(reinterpret_cast<uintptr_t>(block));
+  if (it == live_.end()) return std::nullopt;
+  return it->second;
+}
+
+AuditReport AllocationRegistry::Report() const {
+  std::lock_guard lock(mutex_);
+  AuditReport report = counts_;
+  report.liveBlocks = static_cast<int64_t>(live_.size());
+  return report;
+}
+
+int64_t AllocationRegistry::ForeignThreadCalls() const {
+  std::lock_guard lock(mutex_);
+  return foreignThreadCalls_;
+}
+
+int64_t AllocationRegistry::OtherMessages() const {
+  std::lock_guard lock(mutex_);
+  return otherMessages_;
+}
+
+prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message,
+                                                           prisk::HostParam first,
+                                                           prisk::HostParam /*second*/) {
+  AllocationRegistry* registry = g_current.load();
+  if (registry == nullptr) return 0;
+  switch (message) {
+    case prisk::NRS_MALLOC:
+      // The size travels as a 32-bit signed value, as the host's own callback reads it.
+      return reinterpret_cast<prisk::HostWord>(
+          registry->Allocate(static_cast<int32_t>(static_cast<uint32_t>(first))));
+    case prisk::NRS_MFREE:
+      registry->Free(reinterpret_cast<void*>(first));
+      return 0;
+    default: {
+      std::lock_guard lock(registry->mutex_);
+      registry->NoteThread();
+      ++registry->otherMessages_;
+      return 0;
+    }
+  }
+}
+
+}  // namespace eplhost

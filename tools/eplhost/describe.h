@@ -1,0 +1,23 @@
+// The catalogue as the host reads it: a JSON object for scripts and a text for EPL programmers.
+#pragma once
+
+#include <string>
+
+#include "json_types.h"
+
+#include "host.h"
+
+namespace eplhost {
+
+// Every descriptor field a host cares about; texts as UTF-8 (null for a null address), data-type
+// codes and flags as unsigned numbers, defaults and member values signed. No addresses appear,
+// so the object is the same on every build.
+Json DescribeJson(Host& host);
+
+// The same catalogue, laid out for reading.
+std::string DescribeText(Host& host);
+
+// EPL's name for a data-type code ("文本型", "整数型", or the library's own type name).
+std::string TypeDisplayName(Host& host, prisk::DataType type);
+
+}  // namespace eplhost

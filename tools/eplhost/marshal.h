@@ -1,0 +1,86 @@
+// Arguments and results as the host passes and owns them: argument records built from the JSON
+// argument forms by each argument's declared type, and results read by the command's declared
+// result type and then released (or taken over, for objects) as their owner.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "json_types.h"
+
+#include "class_variables.h"
+#include "host.h"
+
+namespace eplhost {
+
+// Output variables named in the JSON lines; they keep their values from one call to the next.
+// The host owns the texts they hold.
+class OutputVariables {
+ public:
+  explicit OutputVariables(AllocationRegistry& registry) : registry_(registry) {}
+  ~OutputVariables() { ReleaseAll(); }
+  OutputVariables(const OutputVariables&) = delete;
+  OutputVariables& operator=(const OutputVariables&) = delete;
+
+  // Slots keep their addresses for as long as the variable lives (the library writes into them).
+  char** TextSlot(const std::string& name) { return &texts_[name]; }
+  int32_t* IntSlot(const std::string& name) { return &ints_[name]; }
+  void ReleaseAll();
+
+ private:
+  AllocationRegistry& registry_;
+  std::map<std::string, char*> texts_;
+  std::map<std::string, int32_t> ints_;
+};
+
+// The argument records of one call and the host memory they use; that memory is released
+// when the frame goes.
+class CallFrame {
+ public:
+  CallFrame(Host& host, ClassVariables& variables, OutputVariables& outputs)
+      : host_(host), variables_(variables), outputs_(outputs) {}
+  ~CallFrame();
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
+
+  // Record 0 of a method: the object.
+  void AddObject(void** block);
+  // One argument in its JSON form, checked against the declared argument. RunError when the
+  // form does not fit (`position` is 1-based, for the message).
+  void AddArgument(const prisk::ArgInfo& declared, const Json& arg, int position);
+  // Every argument of a command, declared ones left out where `args` ends; extra ones only for a
+  // command that allows them.
+  void AddArguments(const prisk::CmdInfo& command, const Json& args);
+
+  std::vector<prisk::HostValue>& Records() { return records_; }
+  // The output variables this call used, with their values now: {NAME: R}.
+  Json Outs() const;
+
+ private:
+  prisk::HostValue Marshal(const prisk::ArgInfo& declared, const Json& arg,
+                           const std::string& where);
+  char* HostTextCopy(const std::string& bytes);
+
+  Host& host_;
+  ClassVariables& variables_;
+  OutputVariables& outputs_;
+  std::vector<prisk::HostValue> records_;
+  std::vector<void*> temporaries_;
+  std::map<std::string, char**> usedTexts_;
+  std::map<std::string, int32_t*> usedInts_;
+};
+
+// Reads the result record by the command's declared result, then releases what the host owns
+// (texts, byte sets, arrays and their texts) or takes over returned objects as new variables.
+// RunError when the library returned an address the host never allocated or a malformed block.
+Json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& command,
+                          const prisk::HostValue& result);
+
+// A host text as an answer: {"text":UTF-8,"hex":ANSI bytes} or {"text":null}.
+Json TextAnswer(const char* text);
+
+// The shortest decimal form of a double that reads back exactly.
+std::string ShortestDouble(double value);
+
+}  // namespace eplhost

@@ -1,2 +1,0 @@
-// placeholder translation unit for eplhost_core
-namespace eplhost { void Placeholder() {} }
