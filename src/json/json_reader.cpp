@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "encoding/codepage_converter.h"
@@ -85,6 +86,54 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+// The values of the open containers, one after another. Values are plain bytes owning heap
+// blocks, so the stack grows by copying bytes, and a closing container takes its children's
+// bytes, leaving nothing to destroy.
+class ValueStack {
+ public:
+  ValueStack() = default;
+  ValueStack(const ValueStack&) = delete;
+  ValueStack& operator=(const ValueStack&) = delete;
+  ~ValueStack() {
+    for (size_t i = 0; i < size_; ++i) data_[i].~JsonValue();
+    ::operator delete(data_);
+  }
+
+  size_t size() const { return size_; }
+  JsonValue* data() { return data_; }
+  JsonValue& operator[](size_t i) { return data_[i]; }
+  JsonValue& back() { return data_[size_ - 1]; }
+
+  void PushNull() {
+    if (size_ == capacity_) Grow();
+    new (data_ + size_) JsonValue();
+    ++size_;
+  }
+  void Push(JsonValue&& value) {
+    PushNull();
+    A::Relocate(back(), value);
+  }
+  void PopBack() { data_[--size_].~JsonValue(); }
+  // Drops the values from `size` on, which their new owner has taken (they are null now).
+  void DropTaken(size_t size) { size_ = size; }
+
+ private:
+  void Grow() {
+    size_t capacity = capacity_ ? capacity_ * 2 : 256;
+    auto* grown = static_cast<JsonValue*>(::operator new(capacity * sizeof(JsonValue)));
+    if (size_ != 0) {
+      std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(JsonValue));
+    }
+    ::operator delete(data_);
+    data_ = grown;
+    capacity_ = capacity;
+  }
+
+  JsonValue* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 class Reader {
  public:
   explicit Reader(std::string_view text)
@@ -93,7 +142,8 @@ class Reader {
   bool Parse(JsonValue& target, std::string& errorText);
 
  private:
-  Token NextToken();
+  // Fills `t` field by field (a token built whole and copied stalls the store buffer).
+  void ReadToken(Token& t);
   bool ScanString(bool& escaped);
   bool ReadComment(const char* commentBegin);
   bool NewLineSinceLastValue(const char* upTo);
@@ -123,7 +173,7 @@ class Reader {
   const char* end_;
   const char* cur_;
 
-  std::vector<JsonValue> stack_;  // slot 0 is the root; containers' children follow them
+  ValueStack stack_;  // slot 0 is the root; containers' children follow them
   std::vector<Frame> frames_;
   std::string scratch_;
 
@@ -144,13 +194,16 @@ class Reader {
 
 // ---- tokens ------------------------------------------------------------------------------
 
-Token Reader::NextToken() {
+void Reader::ReadToken(Token& t) {
   for (;;) {
     while (cur_ != end_ && ClassOf(*cur_) == kSpace) ++cur_;
-    Token t{Tok::Error, false, cur_, cur_};
+    t.type = Tok::Error;
+    t.escaped = false;
+    t.start = cur_;
+    t.end = cur_;
     if (cur_ == end_) {
       t.type = Tok::EndOfStream;
-      return t;
+      return;
     }
     char c = *cur_++;
     switch (c) {
@@ -195,7 +248,7 @@ Token Reader::NextToken() {
         break;
     }
     t.end = cur_;
-    return t;
+    return;
   }
 }
 
@@ -331,6 +384,7 @@ bool Reader::DecodeString(const Token& token, std::string_view& out) {
     return true;
   }
   scratch_.clear();
+  bool hasZero = false;
   while (current != end) {
     const char* backslash = static_cast<const char*>(std::memchr(current, '\\', end - current));
     if (backslash == nullptr) {
@@ -353,7 +407,8 @@ bool Reader::DecodeString(const Token& token, std::string_view& out) {
       case 'u': {
         uint32_t cp = 0;
         if (!DecodeCodePoint(token, current, end, cp)) return false;
-        AppendUtf8(scratch_, cp);  // code point 0 adds a zero byte: the string ends there
+        if (cp == 0) hasZero = true;  // the string ends there; later escapes are still checked
+        AppendUtf8(scratch_, cp);
         break;
       }
       default:
@@ -361,6 +416,7 @@ bool Reader::DecodeString(const Token& token, std::string_view& out) {
     }
   }
   out = scratch_;
+  if (hasZero) out = out.substr(0, out.find('\0'));
   return true;
 }
 
@@ -473,7 +529,7 @@ uint32_t Reader::CloseFrame() {
   } else {
     A::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
   }
-  stack_.resize(base);
+  stack_.DropTaken(base);
   frames_.pop_back();
   return frame.slot;
 }
@@ -483,7 +539,7 @@ uint32_t Reader::CloseFrame() {
 // and value slot once its ":" is seen) and moved into the container when it closes.
 bool Reader::Run() {
   enum class Step { Value, AfterValue, ArrayNext, ObjectName, ObjectNext };
-  stack_.emplace_back();
+  stack_.PushNull();
   size_t slot = 0;
   Step step = Step::Value;
   Token pending{};
@@ -492,7 +548,12 @@ bool Reader::Run() {
   for (;;) {
     switch (step) {
       case Step::Value: {
-        Token t = hasPending ? pending : NextToken();
+        Token t;
+        if (hasPending) {
+          t = pending;
+        } else {
+          ReadToken(t);
+        }
         hasPending = false;
         if (commentsBefore_) {
           stack_[slot].AddCommentMarks(kCommentBefore);
@@ -513,7 +574,8 @@ bool Reader::Run() {
               firstMember = true;
               continue;
             }
-            Token next = NextToken();
+            Token next;
+            ReadToken(next);
             if (next.type == Tok::ArrayEnd) {
               slot = CloseFrame();
               step = Step::AfterValue;
@@ -521,7 +583,7 @@ bool Reader::Run() {
             }
             pending = next;
             hasPending = true;
-            stack_.emplace_back();
+            stack_.PushNull();
             slot = stack_.size() - 1;
             continue;
           }
@@ -532,7 +594,7 @@ bool Reader::Run() {
               NoteValueEnd(slot);
               return false;
             }
-            Store(stack_[slot], JsonValue::MakeString(bytes));
+            Store(stack_[slot], A::MakeStringWithoutZero(bytes));
             break;
           }
           case Tok::Number:
@@ -558,9 +620,10 @@ bool Reader::Run() {
         step = frames_.back().object ? Step::ObjectNext : Step::ArrayNext;
         continue;
       case Step::ArrayNext: {
-        Token t = NextToken();
+        Token t;
+        ReadToken(t);
         if (t.type == Tok::ArraySeparator) {
-          stack_.emplace_back();
+          stack_.PushNull();
           slot = stack_.size() - 1;
           step = Step::Value;
         } else if (t.type == Tok::ArrayEnd) {
@@ -572,7 +635,8 @@ bool Reader::Run() {
         continue;
       }
       case Step::ObjectName: {
-        Token t = NextToken();
+        Token t;
+        ReadToken(t);
         if (firstMember && t.type == Tok::ObjectEnd) {
           slot = CloseFrame();
           step = Step::AfterValue;
@@ -581,19 +645,21 @@ bool Reader::Run() {
         if (t.type != Tok::String) return Fail("Missing '}' or object member name", t.start);
         std::string_view nameBytes;
         if (!DecodeString(t, nameBytes)) return false;
-        JsonValue name = JsonValue::MakeString(nameBytes);
-        Token colon = NextToken();
+        JsonValue name = A::MakeStringWithoutZero(nameBytes);
+        Token colon;
+        ReadToken(colon);
         if (colon.type != Tok::MemberSeparator) {
           return Fail("Missing ':' after object member name", colon.start);
         }
-        stack_.push_back(std::move(name));
-        stack_.emplace_back();
+        stack_.Push(std::move(name));
+        stack_.PushNull();
         slot = stack_.size() - 1;
         step = Step::Value;
         continue;
       }
       case Step::ObjectNext: {
-        Token t = NextToken();
+        Token t;
+        ReadToken(t);
         if (t.type == Tok::ArraySeparator) {
           step = Step::ObjectName;
           firstMember = false;
@@ -615,7 +681,8 @@ void Reader::Recover() {
   for (size_t i = frames_.size(); i-- > 0;) {
     Tok closing = frames_[i].object ? Tok::ObjectEnd : Tok::ArrayEnd;
     for (;;) {
-      Token t = NextToken();
+      Token t;
+      ReadToken(t);
       if (t.type == closing || t.type == Tok::EndOfStream) break;
     }
     NoteValueEnd(frames_[i].slot);
@@ -632,8 +699,8 @@ void Reader::Materialize() {
     for (size_t i = frames_.back().slot + 1; i + 2 < stack_.size(); i += 2) {
       if (stack_[i].StringValue() == name) {
         stack_[i + 1].AddCommentMarks(stack_.back().CommentMarks());
-        stack_.pop_back();
-        stack_.pop_back();
+        stack_.PopBack();
+        stack_.PopBack();
         break;
       }
     }
@@ -644,7 +711,8 @@ void Reader::Materialize() {
 bool Reader::Parse(JsonValue& target, std::string& errorText) {
   bool ok = Run();
   if (!ok) Recover();
-  NextToken();  // comments after the value
+  Token trailing;
+  ReadToken(trailing);  // comments after the value
   if (commentsBefore_) stack_[0].AddCommentMarks(kCommentAfter);
   if (!ok) Materialize();
 

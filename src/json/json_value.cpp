@@ -23,9 +23,8 @@ void FreeStringIfHeap(JsonValue& v) noexcept {
   }
 }
 
-void SetString(JsonValue& v, std::string_view bytes) {
-  size_t length = bytes.find('\0');
-  if (length == std::string_view::npos) length = bytes.size();
+void SetStringBytes(JsonValue& v, std::string_view bytes) {
+  size_t length = bytes.size();
   if (length > UINT32_MAX) throw std::length_error("string too long");
   unsigned char* raw = A::Bytes(v);
   if (length <= A::kSmallStringCapacity) {
@@ -41,6 +40,11 @@ void SetString(JsonValue& v, std::string_view bytes) {
     raw[13] = A::kHeapString;
   }
   A::SetType(v, JsonType::String);
+}
+
+void SetString(JsonValue& v, std::string_view bytes) {
+  size_t zero = bytes.find('\0');
+  SetStringBytes(v, zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
 }
 
 // Pushes a store on the destruction list, threading the list through the stores themselves so
@@ -158,6 +162,12 @@ JsonValue JsonValue::MakeBool(bool value) noexcept {
   return v;
 }
 
+JsonValue JsonValueAccess::MakeStringWithoutZero(std::string_view bytes) {
+  JsonValue v;
+  SetStringBytes(v, bytes);
+  return v;
+}
+
 JsonValue JsonValue::MakeString(std::string_view bytes) {
   JsonValue v;
   SetString(v, bytes);
@@ -173,7 +183,7 @@ void CopyNode(JsonValue& to, const JsonValue& from,
   switch (from.Type()) {
     case JsonType::String:
       if (A::Bytes(from)[13] == A::kHeapString) {
-        SetString(to, from.StringValue());
+        SetStringBytes(to, from.StringValue());
       } else {
         std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(JsonValue));
       }

@@ -69,6 +69,9 @@ struct JsonValueAccess {
     std::memset(static_cast<void*>(&from), 0, sizeof(JsonValue));
   }
 
+  // A string value of exactly these bytes, which must hold no zero byte.
+  static JsonValue MakeStringWithoutZero(std::string_view bytes);
+
   // Makes an empty array store of the given capacity (elements not constructed) on a null value.
   static ArrayStore* NewArrayStore(uint32_t capacity);
   static ObjectStore* NewObjectStore(uint32_t capacity);

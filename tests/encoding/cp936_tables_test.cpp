@@ -94,6 +94,77 @@ TEST(Cp936Lower, LettersOfEveryScriptThatHasCase) {
   }
 }
 
+// The one-pass ANSI <-> UTF-8 conversions the Linux converter uses must give exactly what the
+// two steps through UTF-16 give, the second step reading up to the first zero unit; with room
+// to spare, with the exact room (the checked path) and as a size query alike.
+std::string ThroughUtf16ToUtf8(const std::string& ansi) {
+  char16_t units[64];
+  int32_t n = cp936::ToWide(ansi.data(), static_cast<int32_t>(ansi.size()), units, 64);
+  int32_t upToZero = 0;
+  while (upToZero < n && units[upToZero] != 0) ++upToZero;
+  char out[192];
+  return std::string(out, prisk::utf8::FromWide(units, upToZero, out, 192));
+}
+
+std::string ThroughUtf16ToAnsi(const std::string& utf8) {
+  char16_t units[64];
+  int32_t n = prisk::utf8::ToWide(utf8.data(), static_cast<int32_t>(utf8.size()), units, 64);
+  int32_t upToZero = 0;
+  while (upToZero < n && units[upToZero] != 0) ++upToZero;
+  char out[128];
+  return std::string(out, cp936::FromWide(units, upToZero, out, 128));
+}
+
+template <class Direct>
+void ExpectDirectEquals(Direct direct, const std::string& in, const std::string& expected,
+                        int& mismatches) {
+  char roomy[256];
+  char exact[256];
+  int32_t count = static_cast<int32_t>(in.size());
+  int32_t size = direct(in.data(), count, nullptr, 0);
+  int32_t a = direct(in.data(), count, roomy, 256);
+  int32_t b = expected.empty() ? 0 : direct(in.data(), count, exact, size);
+  bool same = size == static_cast<int32_t>(expected.size()) && a == size &&
+              std::string(roomy, a) == expected && b == size &&
+              std::string(exact, b) == expected;
+  if (!same && ++mismatches < 10) ADD_FAILURE() << BytesHex(in);
+}
+
+TEST(Cp936Direct, AnsiToUtf8EqualsTheTwoSteps) {
+  int mismatches = 0;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = -1; b < 256; ++b) {
+      std::string in(1, static_cast<char>(a));
+      if (b >= 0) in += static_cast<char>(b);
+      for (const std::string& s : {in, in + "A", in + "\x81", "xxxxxxxx" + in + "yyyyyyyyy"})
+        ExpectDirectEquals(cp936::ToUtf8, s, ThroughUtf16ToUtf8(s), mismatches);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Cp936Direct, Utf8ToAnsiEqualsTheTwoSteps) {
+  int mismatches = 0;
+  const int kinds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xC3,
+                       0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int a : kinds)
+    for (int b : kinds)
+      for (int c : kinds)
+        for (int d : kinds) {
+          std::string in{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                         static_cast<char>(d)};
+          for (const std::string& s : {in, in.substr(0, 3), "abcdefgh" + in + "ijklmnop"})
+            ExpectDirectEquals(cp936::FromUtf8, s, ThroughUtf16ToAnsi(s), mismatches);
+        }
+  // Every three-byte character (the fast path) and its neighbours.
+  for (int u = 0x800; u < 0x10000; ++u) {
+    std::string s{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (u & 0x3F))};
+    ExpectDirectEquals(cp936::FromUtf8, s + s, ThroughUtf16ToAnsi(s + s), mismatches);
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 #ifdef _WIN32
 
 // Every single byte and every lead/trail pair, each also followed by "A" so that what a lead

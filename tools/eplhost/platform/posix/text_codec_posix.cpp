@@ -89,8 +89,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
     if (c == kAnsiEuro) {
       out += kUtf8Euro;
       i += 1;
-    } else if (c >= 0x81 && c <= 0xFE && i + 1 < ansi.size()) {
-      // A lead byte with a trail that maps to nothing (user-defined areas): one character.
+    } else if (c >= 0x81 && c <= 0xFE && i + 1 < ansi.size() &&
+               static_cast<unsigned char>(ansi[i + 1]) >= 0x40 &&
+               static_cast<unsigned char>(ansi[i + 1]) != 0x7F &&
+               static_cast<unsigned char>(ansi[i + 1]) != 0xFF) {
+      // A well-formed pair that maps to nothing (user-defined areas): one character.
       out += kUtf8Replacement;
       i += 2;
     } else {
