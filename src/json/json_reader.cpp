@@ -163,12 +163,6 @@ class Reader {
   bool Fail(std::string message, const char* at, const char* extra = nullptr);
   std::string Location(const char* at) const;
 
-  static void Store(JsonValue& slot, JsonValue&& value) {
-    uint8_t marks = slot.CommentMarks();
-    A::Relocate(slot, value);
-    slot.SetCommentMarks(marks | slot.CommentMarks());
-  }
-
   const char* begin_;
   const char* end_;
   const char* cur_;
@@ -492,20 +486,24 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
     }
     if (!isReal) {
       if (negative) {
-        Store(slot, JsonValue::MakeInt(static_cast<int32_t>(-static_cast<int64_t>(value))));
+        A::PutScalar(slot, JsonType::Int, static_cast<int32_t>(-static_cast<int64_t>(value)));
       } else if (value <= 2147483647u) {
-        Store(slot, JsonValue::MakeInt(static_cast<int32_t>(value)));
+        A::PutScalar(slot, JsonType::Int, static_cast<int32_t>(value));
       } else {
-        Store(slot, JsonValue::MakeUInt(value));
+        A::PutScalar(slot, JsonType::UInt, value);
       }
       return true;
     }
   }
   double real;
+  if (QuickJsonReal(token.start, token.end, real)) {
+    A::PutScalar(slot, JsonType::Real, real);
+    return true;
+  }
   // A token that is one whole number in itself needs no search for its longest number part.
   auto whole = std::from_chars(token.start, token.end, real, std::chars_format::general);
   if (whole.ec == std::errc() && whole.ptr == token.end) {
-    Store(slot, JsonValue::MakeReal(real));
+    A::PutScalar(slot, JsonType::Real, real);
     return true;
   }
   if (!ScanJsonReal(token.start, token.end, real)) {
@@ -514,7 +512,7 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
     message += "' is not a number.";
     return Fail(std::move(message), token.start);
   }
-  Store(slot, JsonValue::MakeReal(real));
+  A::PutScalar(slot, JsonType::Real, real);
   return true;
 }
 
@@ -594,7 +592,7 @@ bool Reader::Run() {
               NoteValueEnd(slot);
               return false;
             }
-            Store(stack_[slot], A::MakeStringWithoutZero(bytes));
+            A::PutStringWithoutZero(stack_[slot], bytes);
             break;
           }
           case Tok::Number:
@@ -604,9 +602,9 @@ bool Reader::Run() {
               return false;
             }
             break;
-          case Tok::True: Store(stack_[slot], JsonValue::MakeBool(true)); break;
-          case Tok::False: Store(stack_[slot], JsonValue::MakeBool(false)); break;
-          case Tok::Null: Store(stack_[slot], JsonValue()); break;
+          case Tok::True: A::PutScalar(stack_[slot], JsonType::Bool, uint8_t{1}); break;
+          case Tok::False: A::PutScalar(stack_[slot], JsonType::Bool, uint8_t{0}); break;
+          case Tok::Null: A::PutScalar(stack_[slot], JsonType::Null, uint8_t{0}); break;
           default:
             unassignedSlot_ = slot;
             return Fail("Syntax error: value, object or array expected.", t.start);

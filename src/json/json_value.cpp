@@ -162,6 +162,10 @@ JsonValue JsonValue::MakeBool(bool value) noexcept {
   return v;
 }
 
+void JsonValueAccess::PutStringWithoutZero(JsonValue& v, std::string_view bytes) {
+  SetStringBytes(v, bytes);
+}
+
 JsonValue JsonValueAccess::MakeStringWithoutZero(std::string_view bytes) {
   JsonValue v;
   SetStringBytes(v, bytes);

@@ -102,21 +102,34 @@ bool NameLess(const JsonMember& a, const JsonMember& b) noexcept {
   return NameLess(a.Name(), b.Name());
 }
 
-// Stable insertion sort for the small objects documents are made of, moving members as bytes.
+// Stable insertion sort for the small objects documents are made of: sorts the names' views
+// (cheap to compare), then moves the members into that order as bytes.
 void SortSmall(JsonMember* members, uint32_t count) noexcept {
-  for (uint32_t i = 1; i < count; ++i) {
-    if (!NameLess(members[i], members[i - 1])) continue;
-    alignas(JsonMember) unsigned char held[sizeof(JsonMember)];
-    std::memcpy(held, static_cast<void*>(&members[i]), sizeof(JsonMember));
-    const JsonMember& moving = *reinterpret_cast<const JsonMember*>(held);
-    uint32_t j = i;
-    do {
-      std::memcpy(static_cast<void*>(&members[j]), static_cast<const void*>(&members[j - 1]),
-                  sizeof(JsonMember));
-      --j;
-    } while (j > 0 && NameLess(moving, members[j - 1]));
-    std::memcpy(static_cast<void*>(&members[j]), held, sizeof(JsonMember));
+  constexpr uint32_t kMax = 24;
+  std::string_view names[kMax];
+  uint8_t order[kMax];
+  for (uint32_t i = 0; i < count; ++i) {
+    names[i] = members[i].Name();
+    order[i] = static_cast<uint8_t>(i);
   }
+  for (uint32_t i = 1; i < count; ++i) {
+    std::string_view name = names[i];
+    uint8_t index = order[i];
+    uint32_t j = i;
+    while (j > 0 && NameLess(name, names[j - 1])) {
+      names[j] = names[j - 1];
+      order[j] = order[j - 1];
+      --j;
+    }
+    names[j] = name;
+    order[j] = index;
+  }
+  alignas(JsonMember) unsigned char sorted[kMax * sizeof(JsonMember)];
+  for (uint32_t i = 0; i < count; ++i) {
+    std::memcpy(sorted + i * sizeof(JsonMember), static_cast<const void*>(&members[order[i]]),
+                sizeof(JsonMember));
+  }
+  std::memcpy(static_cast<void*>(members), sorted, count * sizeof(JsonMember));
 }
 
 // Puts the tail in order and merges it into the ordered part.

@@ -72,6 +72,15 @@ struct JsonValueAccess {
   // A string value of exactly these bytes, which must hold no zero byte.
   static JsonValue MakeStringWithoutZero(std::string_view bytes);
 
+  // Give a value without heap content (null, a scalar) a new scalar, leaving its marks alone.
+  template <typename T>
+  static void PutScalar(JsonValue& v, JsonType type, T value) noexcept {
+    std::memset(v.payload_, 0, sizeof v.payload_);
+    std::memcpy(v.payload_, &value, sizeof(T));
+    v.type_ = static_cast<uint8_t>(type);
+  }
+  static void PutStringWithoutZero(JsonValue& v, std::string_view bytes);
+
   // Makes an empty array store of the given capacity (elements not constructed) on a null value.
   static ArrayStore* NewArrayStore(uint32_t capacity);
   static ObjectStore* NewObjectStore(uint32_t capacity);
