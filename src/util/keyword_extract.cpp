@@ -197,6 +197,11 @@ std::string TrimPiece(std::string_view piece) {
 std::string ExtractBetweenKeywords(const char* text, std::string start1, std::string start2,
                                    std::string end, int32_t startPosition, int32_t* endPosition,
                                    const ExtractOptions& options) {
+  // Keywords are texts and end at their first zero byte. A zero byte inside one would stop
+  // strstr and strchr at the text's terminator and move the search past it.
+  for (std::string* keyword : {&start1, &start2, &end}) {
+    keyword->resize(std::strlen(keyword->c_str()));
+  }
   if (text == nullptr || text[0] == '\0' || start1.empty()) return {};
   if (options.escapes) {
     start1 = ApplyEscapes(start1);

@@ -18,7 +18,7 @@ struct ExtractOptions {
 // the last start keyword and the end keyword. On finding the end keyword, stores the offset just
 // behind it in `*endPosition` (when not null); every other outcome leaves it alone. An empty end
 // keyword gives the rest of the text, untrimmed. Nothing found, an empty text or an empty
-// `start1` gives the empty text.
+// `start1` gives the empty text. Each keyword ends at its first zero byte, as a host text does.
 //
 // `text` is NUL-terminated. The search reads it from `startPosition` on, up to the matches (or
 // its NUL), with no copy or lowercasing of the whole text. Before that, the bytes in front of the

@@ -1,0 +1,28 @@
+// Fuzz target: the lenient gzip reader on any bytes (output capped so that a bomb ends quickly),
+// and compress-then-decompress giving the bytes back.
+#include <cstring>
+#include <memory>
+
+#include "compress/gzip_codec.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace prisk_fuzz;
+  constexpr size_t kLimit = size_t{4} << 20;
+  // An exact-size block, so that a read past the input is caught.
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[size == 0 ? 1 : size]);
+  if (size > 0) std::memcpy(exact.get(), data, size);
+  const prisk::ByteBuffer out = prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size), kLimit);
+  Check(out.size() <= kLimit, "output within the limit");
+  // The lone byte 1F is the one input outside a member that gives nothing.
+  if ((size < 2 || data[0] != 0x1F || data[1] != 0x8B) && !(size == 1 && data[0] == 0x1F)) {
+    Check(out.size() == size && (size == 0 || std::memcmp(out.data(), data, size) == 0),
+          "non-gzip input comes back unchanged");
+  }
+
+  const prisk::ByteBuffer packed = prisk::GzipCompressBuffer(exact.get(), static_cast<int32_t>(size));
+  const prisk::ByteBuffer back = prisk::GzipDecompressBuffer(packed.data(), static_cast<int32_t>(packed.size()));
+  Check(back.size() == size && (size == 0 || std::memcmp(back.data(), data, size) == 0),
+        "decompress(compress(x)) == x");
+  return 0;
+}
