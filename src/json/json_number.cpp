@@ -206,26 +206,25 @@ bool QuickJsonReal(const char* begin, const char* end, double& out) {
   const char* p = begin;
   bool negative = p != end && *p == '-';
   if (negative) ++p;
-  // Mantissa digits accumulate (wrapping past 19 significant digits, which is refused below).
+  // Mantissa digits accumulate (wrapping past 19 significant digits, which is refused below);
+  // leading zeros are not significant, wherever the decimal point stands.
   uint64_t mantissa = 0;
+  int significant = 0;
   int scale = 0;
+  auto digit = [&](char c) { return static_cast<unsigned>(c - '0') <= 9; };
   const char* integer = p;
-  while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+  for (; p != end && digit(*p); ++p) {
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    significant += mantissa != 0;
+  }
   if (p == integer) return false;
-  const char* firstSignificant = integer;
-  while (firstSignificant != p && *firstSignificant == '0') ++firstSignificant;
-  long significant = p - firstSignificant;
   if (p != end && *p == '.') {
     const char* fraction = ++p;
-    while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-    if (p == fraction) return false;
-    if (significant == 0) {
-      const char* q = fraction;
-      while (q != p && *q == '0') ++q;
-      significant = p - q;
-    } else {
-      significant += p - fraction;
+    for (; p != end && digit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+      significant += mantissa != 0;
     }
+    if (p == fraction) return false;
     scale = -static_cast<int>(p - fraction);
   }
   if (p != end && (*p == 'e' || *p == 'E')) {
@@ -234,7 +233,7 @@ bool QuickJsonReal(const char* begin, const char* end, double& out) {
     if (p != end && (*p == '+' || *p == '-')) ++p;
     const char* exponentStart = p;
     int exponent = 0;
-    while (p != end && *p >= '0' && *p <= '9' && exponent < 1000) exponent = exponent * 10 + (*p++ - '0');
+    for (; p != end && digit(*p) && exponent < 1000; ++p) exponent = exponent * 10 + (*p - '0');
     if (p == exponentStart) return false;
     scale += negativeExponent ? -exponent : exponent;
   }

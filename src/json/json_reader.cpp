@@ -62,10 +62,26 @@ constexpr auto kByteClass = [] {
 
 inline uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
-// True when one of the 8 bytes of `word` equals `byte` (the classic SWAR zero-byte test).
-inline bool HasByte(uint64_t word, uint8_t byte) {
+// High bit set in each byte of `word` equal to `byte`, exact up to the first such byte (the
+// classic SWAR zero-byte test: a borrow can only mark bytes above a true match).
+inline uint64_t ByteMatches(uint64_t word, uint8_t byte) {
   uint64_t x = word ^ (0x0101010101010101ull * byte);
-  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// The offset of the first quote or backslash among the 8 bytes at `p`, 8 when there is none.
+inline unsigned FirstQuoteOrBackslash(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t found = ByteMatches(word, '"') | ByteMatches(word, '\\');
+  return found == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(found)) / 8;
+#else
+  for (unsigned i = 0; i < 8; ++i) {
+    if (p[i] == '"' || p[i] == '\\') return i;
+  }
+  return 8;
+#endif
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -155,6 +171,11 @@ class Reader {
   uint32_t CloseFrame();
 
   bool DecodeString(const Token& token, std::string_view& out);
+  // How far the bytes of a decoded string may be read: to the end of the text when they are
+  // a piece of it, else only themselves (escapes were decoded into the scratch buffer).
+  const char* ReadableEnd(const Token& token, std::string_view bytes) const {
+    return token.escaped ? bytes.data() + bytes.size() : end_;
+  }
   bool DecodeCodePoint(const Token& token, const char*& current, const char* end, uint32_t& cp);
   bool DecodeEscapeDigits(const Token& token, const char*& current, const char* end, uint32_t& cp);
   bool DecodeNumber(const Token& token, JsonValue& slot);
@@ -170,6 +191,7 @@ class Reader {
   ValueStack stack_;  // slot 0 is the root; containers' children follow them
   std::vector<Frame> frames_;
   std::string scratch_;
+  MemberOrderMemo memo_;
 
   // Comment placement: the end of the last value read and where it is.
   const char* lastValueEnd_ = nullptr;
@@ -250,14 +272,14 @@ void Reader::ReadToken(Token& t) {
 // string whatever it is. False when the text ends first.
 bool Reader::ScanString(bool& escaped) {
   const char* p = cur_;
-  // Skip eight bytes at a time while they hold neither a quote nor a backslash.
-  while (end_ - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (HasByte(word, '"') || HasByte(word, '\\')) break;
-    p += 8;
-  }
-  while (p != end_) {
+  for (;;) {
+    // Eight bytes at a time to the next quote or backslash, then byte by byte near the end.
+    while (end_ - p >= 8) {
+      unsigned at = FirstQuoteOrBackslash(p);
+      p += at;
+      if (at != 8) break;
+    }
+    if (p == end_) break;
     char c = *p++;
     if (c == '"') {
       cur_ = p;
@@ -460,17 +482,8 @@ bool Reader::DecodeEscapeDigits(const Token& token, const char*& current, const 
 // An integer token (digits after an optional leading "-") is accumulated digit by digit; once
 // the value reaches a tenth of the type's range before a digit it is read as a real instead.
 bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
-  // The scan saw a number character other than a digit; a leading "-" alone does not count.
-  bool isReal = false;
-  if (token.escaped) {
-    for (const char* p = token.start; p != token.end; ++p) {
-      char c = *p;
-      if (c == '.' || c == 'e' || c == 'E' || c == '+' || (c == '-' && p != token.start)) {
-        isReal = true;
-        break;
-      }
-    }
-  }
+  // The token scan flags any ".", "e", "E", "+" or "-" after the first character.
+  bool isReal = token.escaped;
   if (!isReal) {
     const char* p = token.start;
     bool negative = *p == '-';
@@ -496,7 +509,9 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
     }
   }
   double real;
-  if (QuickJsonReal(token.start, token.end, real)) {
+  // Both paths round correctly, so the choice never shows; a long token rarely fits the quick
+  // one (at most 19 significant digits), and trying it first would only cost a second scan.
+  if (token.end - token.start <= 20 && QuickJsonReal(token.start, token.end, real)) {
     A::PutScalar(slot, JsonType::Real, real);
     return true;
   }
@@ -523,7 +538,7 @@ uint32_t Reader::CloseFrame() {
   uint32_t base = frame.slot + 1;
   uint32_t count = static_cast<uint32_t>(stack_.size() - base);
   if (frame.object) {
-    A::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2);
+    A::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2, &memo_);
   } else {
     A::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
   }
@@ -592,7 +607,7 @@ bool Reader::Run() {
               NoteValueEnd(slot);
               return false;
             }
-            A::PutStringWithoutZero(stack_[slot], bytes);
+            A::PutStringFromText(stack_[slot], bytes, ReadableEnd(t, bytes));
             break;
           }
           case Tok::Number:
@@ -643,7 +658,8 @@ bool Reader::Run() {
         if (t.type != Tok::String) return Fail("Missing '}' or object member name", t.start);
         std::string_view nameBytes;
         if (!DecodeString(t, nameBytes)) return false;
-        JsonValue name = A::MakeStringWithoutZero(nameBytes);
+        JsonValue name;
+        A::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes));
         Token colon;
         ReadToken(colon);
         if (colon.type != Tok::MemberSeparator) {

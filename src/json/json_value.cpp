@@ -337,16 +337,6 @@ bool JsonValue::BoolValue() const noexcept {
   return Type() == JsonType::Bool && payload_[0] != 0;
 }
 
-std::string_view JsonValue::StringValue() const noexcept {
-  if (Type() != JsonType::String) return {};
-  if (payload_[13] == A::kHeapString) {
-    uint32_t length;
-    std::memcpy(&length, payload_ + 8, 4);
-    return {A::Load<const char*>(*this), length};
-  }
-  return {reinterpret_cast<const char*>(payload_), payload_[13]};
-}
-
 // ---- arrays ----------------------------------------------------------------------------------
 
 uint32_t JsonValue::Size() const noexcept {

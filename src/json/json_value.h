@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -85,7 +86,7 @@ class JsonValue {
   uint32_t UIntValue() const noexcept;
   double RealValue() const noexcept;
   bool BoolValue() const noexcept;
-  std::string_view StringValue() const noexcept;
+  std::string_view StringValue() const noexcept;  // defined below: on every hot path
 
   uint8_t CommentMarks() const noexcept { return marks_; }
   void AddCommentMarks(uint8_t marks) noexcept { marks_ |= marks; }
@@ -146,5 +147,17 @@ struct JsonMember {
 };
 
 static_assert(sizeof(JsonMember) == 32);
+
+inline std::string_view JsonValue::StringValue() const noexcept {
+  if (Type() != JsonType::String) return {};
+  if (payload_[13] == 0xFF) {  // a heap string: pointer, then 32-bit length
+    const char* bytes;
+    uint32_t length;
+    std::memcpy(&bytes, payload_, sizeof bytes);
+    std::memcpy(&length, payload_ + 8, 4);
+    return {bytes, length};
+  }
+  return {reinterpret_cast<const char*>(payload_), payload_[13]};
+}
 
 }  // namespace prisk::json

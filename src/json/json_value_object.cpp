@@ -102,34 +102,143 @@ bool NameLess(const JsonMember& a, const JsonMember& b) noexcept {
   return NameLess(a.Name(), b.Name());
 }
 
-// Stable insertion sort for the small objects documents are made of: sorts the names' views
-// (cheap to compare), then moves the members into that order as bytes.
-void SortSmall(JsonMember* members, uint32_t count) noexcept {
-  constexpr uint32_t kMax = 24;
-  std::string_view names[kMax];
-  uint8_t order[kMax];
+// A name with its first eight bytes as a big-endian number (zero-padded). Names hold no zero
+// byte, so comparing the numbers is comparing those bytes as unsigned values, and equal numbers
+// leave only the bytes after the eighth (or the lengths, for a shorter name) to decide.
+struct NameKey {
+  uint64_t prefix;
+  std::string_view name;
+};
+
+inline NameKey KeyOf(const JsonValue& name) noexcept {
+  std::string_view bytes = name.StringValue();
+  uint64_t word = 0;
+  // An inline string has its 14 bytes of storage and a heap string more than 13 bytes: eight
+  // bytes can always be read.
+  std::memcpy(&word, bytes.data(), 8);
+  if (bytes.size() < 8) word &= (uint64_t{1} << (8 * bytes.size())) - 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return {word, bytes};
+}
+
+inline bool KeyLess(const NameKey& a, const NameKey& b) noexcept {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (a.name.size() <= 8 || b.name.size() <= 8) return a.name.size() < b.name.size();
+  return a.name.substr(8) < b.name.substr(8);
+}
+
+inline bool KeyEqual(const NameKey& a, const NameKey& b) noexcept {
+  return a.prefix == b.prefix && a.name.size() == b.name.size() &&
+         (a.name.size() <= 8 || a.name.substr(8) == b.name.substr(8));
+}
+
+constexpr uint32_t kSmallObject = MemberOrderEntry::kCapacity;
+
+bool MemoMatches(const MemberOrderEntry& memo, const NameKey* keys, uint32_t count) noexcept {
+  if (memo.count != count) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    names[i] = members[i].Name();
-    order[i] = static_cast<uint8_t>(i);
-  }
-  for (uint32_t i = 1; i < count; ++i) {
-    std::string_view name = names[i];
-    uint8_t index = order[i];
-    uint32_t j = i;
-    while (j > 0 && NameLess(name, names[j - 1])) {
-      names[j] = names[j - 1];
-      order[j] = order[j - 1];
-      --j;
+    const NameKey& key = keys[i];
+    if (key.prefix != memo.prefix[i] || key.name.size() != memo.length[i]) return false;
+    if (key.name.size() > 8 &&
+        std::memcmp(key.name.data() + 8, memo.tails.data() + memo.tailAt[i], key.name.size() - 8) != 0) {
+      return false;
     }
-    names[j] = name;
-    order[j] = index;
   }
-  alignas(JsonMember) unsigned char sorted[kMax * sizeof(JsonMember)];
+  return true;
+}
+
+void Remember(MemberOrderEntry& memo, const NameKey* readingKeys, const uint8_t* order,
+              uint32_t count, bool ordered) {
+  memo.count = 0;  // stays unset if copying the names fails
+  memo.tails.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    const NameKey& key = readingKeys[i];
+    memo.prefix[i] = key.prefix;
+    memo.length[i] = static_cast<uint32_t>(key.name.size());
+    memo.tailAt[i] = static_cast<uint32_t>(memo.tails.size());
+    if (key.name.size() > 8) memo.tails.append(key.name.data() + 8, key.name.size() - 8);
+    memo.order[i] = order[i];
+  }
+  memo.ordered = ordered;
+  memo.count = count;
+}
+
+void Permute(JsonMember* members, const uint8_t* order, uint32_t count) noexcept {
+  alignas(JsonMember) unsigned char sorted[kSmallObject * sizeof(JsonMember)];
   for (uint32_t i = 0; i < count; ++i) {
     std::memcpy(sorted + i * sizeof(JsonMember), static_cast<const void*>(&members[order[i]]),
                 sizeof(JsonMember));
   }
   std::memcpy(static_cast<void*>(members), sorted, count * sizeof(JsonMember));
+}
+
+// Orders the members of a small object (as documents are made of) by a stable insertion sort
+// over their keys, then merges repeated names: the later content wins, the marks of all
+// readings stay. Returns the number of members kept.
+uint32_t SortSmall(JsonMember* members, uint32_t count, MemberOrderMemo* memos) {
+  MemberOrderEntry* memo = memos != nullptr ? &memos->For(count) : nullptr;
+  NameKey keys[kSmallObject];
+  uint8_t order[kSmallObject];
+  bool ordered = true;
+  for (uint32_t i = 0; i < count; ++i) {
+    keys[i] = KeyOf(members[i].name);
+    order[i] = static_cast<uint8_t>(i);
+    if (i > 0 && ordered) ordered = KeyLess(keys[i - 1], keys[i]);
+  }
+  if (memo != nullptr && MemoMatches(*memo, keys, count)) {
+    if (!memo->ordered) Permute(members, memo->order, count);
+    return count;
+  }
+  if (ordered) {
+    if (memo != nullptr) Remember(*memo, keys, order, count, true);
+    return count;
+  }
+  NameKey readingKeys[kSmallObject];
+  if (memo != nullptr) std::memcpy(readingKeys, keys, count * sizeof(NameKey));
+  for (uint32_t i = 1; i < count; ++i) {
+    NameKey key = keys[i];
+    uint8_t index = order[i];
+    uint32_t j = i;
+    while (j > 0 && KeyLess(key, keys[j - 1])) {
+      keys[j] = keys[j - 1];
+      order[j] = order[j - 1];
+      --j;
+    }
+    keys[j] = key;
+    order[j] = index;
+  }
+  bool repeated = false;
+  for (uint32_t i = 1; i < count && !repeated; ++i) repeated = KeyEqual(keys[i - 1], keys[i]);
+  if (!repeated) {
+    // Remember before moving the members: the reading keys point into their names.
+    if (memo != nullptr) Remember(*memo, readingKeys, order, count, false);
+    Permute(members, order, count);
+    return count;
+  }
+  alignas(JsonMember) unsigned char sorted[kSmallObject * sizeof(JsonMember)];
+  auto* out = reinterpret_cast<JsonMember*>(sorted);
+  uint32_t kept = 0;
+  NameKey keptKey{};  // of the last member kept: the names of merged readings are freed
+  for (uint32_t i = 0; i < count; ++i) {
+    JsonMember& from = members[order[i]];
+    if (kept > 0 && KeyEqual(keptKey, keys[i])) {
+      JsonMember& last = out[kept - 1];
+      uint8_t marks = last.value.CommentMarks() | from.value.CommentMarks();
+      JsonValueAccess::DestroyContent(last.value);
+      std::memcpy(static_cast<void*>(&last.value), static_cast<const void*>(&from.value),
+                  sizeof(JsonValue));
+      last.value.SetCommentMarks(marks);
+      JsonValueAccess::DestroyContent(from.name);
+    } else {
+      std::memcpy(static_cast<void*>(out + kept), static_cast<const void*>(&from), sizeof(JsonMember));
+      keptKey = keys[i];
+      ++kept;
+    }
+  }
+  std::memcpy(static_cast<void*>(members), sorted, kept * sizeof(JsonMember));
+  return kept;
 }
 
 // Puts the tail in order and merges it into the ordered part.
@@ -176,7 +285,8 @@ ObjectStore* JsonValueAccess::NewObjectStore(uint32_t capacity) {
   return store;
 }
 
-void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t count) {
+void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t count,
+                                  MemberOrderMemo* memo) {
   SetType(target, JsonType::Object);
   if (count == 0) return;
   ObjectStore* store = NewObjectStore(count);
@@ -187,15 +297,16 @@ void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t
   store->size = count;
   Store(target, store);
 
+  if (count <= kSmallObject) {
+    store->size = SortSmall(members, count, memo);
+    store->sortedCount = store->size;
+    return;
+  }
   bool ordered = true;
   for (uint32_t i = 1; i < count && ordered; ++i) ordered = NameLess(members[i - 1], members[i]);
   if (!ordered) {
-    if (count <= 24) {
-      SortSmall(members, count);
-    } else {
-      std::stable_sort(members, members + count,
-                       [](const JsonMember& a, const JsonMember& b) { return NameLess(a, b); });
-    }
+    std::stable_sort(members, members + count,
+                     [](const JsonMember& a, const JsonMember& b) { return NameLess(a, b); });
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
       if (kept > 0 && members[kept - 1].Name() == members[i].Name()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "json/json_value.h"
@@ -21,6 +22,25 @@ struct alignas(8) ArrayStore {
 static_assert(sizeof(ArrayStore) % alignof(JsonValue) == 0);
 
 struct TailIndex;
+
+// The order the reader found for the last small object of a size it closed, by the names it
+// had: records of a document mostly repeat one set of names in one order, and then need no new
+// sort. Objects of different sizes (a record and the object nested in it) use different entries.
+struct MemberOrderEntry {
+  static constexpr uint32_t kCapacity = 24;
+  uint32_t count = 0;  // 0: nothing remembered
+  bool ordered = false;
+  uint8_t order[kCapacity];
+  uint64_t prefix[kCapacity];  // as the sort keys: the first eight name bytes, big-endian
+  uint32_t length[kCapacity];
+  uint32_t tailAt[kCapacity];
+  std::string tails;  // the bytes after the eighth of each name, one after another
+};
+
+struct MemberOrderMemo {
+  MemberOrderEntry entries[4];
+  MemberOrderEntry& For(uint32_t count) noexcept { return entries[count % 4]; }
+};
 
 // An object's members follow this header in the same block. Members [0, sortedCount) are in
 // name order; members appended after them (the tail) are not yet, and a hash index over the
@@ -42,7 +62,7 @@ void FreeTailIndex(ObjectStore* store) noexcept;
 // The byte-level view of a value used by the value code and the reader.
 struct JsonValueAccess {
   static constexpr uint8_t kSmallStringCapacity = 13;
-  static constexpr uint8_t kHeapString = 0xFF;
+  static constexpr uint8_t kHeapString = 0xFF;  // also known to JsonValue::StringValue
 
   static unsigned char* Bytes(JsonValue& v) noexcept { return v.payload_; }
   static const unsigned char* Bytes(const JsonValue& v) noexcept { return v.payload_; }
@@ -80,6 +100,33 @@ struct JsonValueAccess {
     v.type_ = static_cast<uint8_t>(type);
   }
   static void PutStringWithoutZero(JsonValue& v, std::string_view bytes);
+  // The same for a value without heap content, where the bytes may be followed by others
+  // that can be read up to `readableEnd`: a short string is then stored by whole words.
+  static void PutStringFromText(JsonValue& v, std::string_view bytes, const char* readableEnd) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    size_t length = bytes.size();
+    if (length <= kSmallStringCapacity && readableEnd - bytes.data() >= 16) {
+      uint64_t low, high;
+      std::memcpy(&low, bytes.data(), 8);
+      std::memcpy(&high, bytes.data() + 8, 8);
+      if (length < 8) {
+        low &= length == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * length);
+        high = 0;
+      } else {
+        high &= length == 8 ? 0 : ~uint64_t{0} >> (64 - 8 * (length - 8));
+      }
+      // Bytes 13, 14 and 15 of the value: the length, the type and the marks (kept).
+      high |= uint64_t{length} << 40 | uint64_t{static_cast<uint8_t>(JsonType::String)} << 48 |
+              uint64_t{v.marks_} << 56;
+      auto* raw = reinterpret_cast<unsigned char*>(&v);
+      std::memcpy(raw, &low, 8);
+      std::memcpy(raw + 8, &high, 8);
+      return;
+    }
+#endif
+    (void)readableEnd;
+    PutStringWithoutZero(v, bytes);
+  }
 
   // Makes an empty array store of the given capacity (elements not constructed) on a null value.
   static ArrayStore* NewArrayStore(uint32_t capacity);
@@ -88,8 +135,10 @@ struct JsonValueAccess {
   // null) into a value, replacing nothing: `target` must be null on entry, its marks are kept.
   static void AdoptArray(JsonValue& target, JsonValue* source, uint32_t count);
   // Members arrive as name, value pairs in reading order; duplicates keep the last content
-  // and the union of the marks of all occurrences.
-  static void AdoptObject(JsonValue& target, JsonValue* source, uint32_t count);
+  // and the union of the marks of all occurrences. A memo, when given, is consulted and
+  // updated to skip sorting objects named like the previous one.
+  static void AdoptObject(JsonValue& target, JsonValue* source, uint32_t count,
+                          MemberOrderMemo* memo = nullptr);
 
   // Frees the content (children included, iteratively) and leaves the value null with its marks.
   static void DestroyContent(JsonValue& v) noexcept;

@@ -114,6 +114,34 @@ TEST(Reader, ObjectsArraysLiteralsCommentsAndTrailingText) {
   }
 }
 
+// Sibling objects are sorted by what their names are, whatever order an earlier object with
+// as many members had: names that differ only after their eighth byte, names that are
+// prefixes of others, repeated names and nested objects of other sizes in between.
+TEST(Reader, SiblingObjectsEachGetTheirOwnNameOrder) {
+  const struct {
+    const char* text;
+    const char* compact;
+  } cases[] = {
+      {R"([{"b":1,"a":2},{"b":3,"a":4},{"a":5,"b":6},{"b":7,"c":8},{"bb":9,"a":0}])",
+       R"([{"a":2,"b":1},{"a":4,"b":3},{"a":5,"b":6},{"b":7,"c":8},{"a":0,"bb":9}])"},
+      {R"([{"abcdefghiZ":1,"abcdefghiA":2},{"abcdefghiZ":3,"abcdefghiB":4},{"abcdefghiB":5,"abcdefghiZ":6}])",
+       R"([{"abcdefghiA":2,"abcdefghiZ":1},{"abcdefghiB":4,"abcdefghiZ":3},{"abcdefghiB":5,"abcdefghiZ":6}])"},
+      {R"([{"abcdefgh":1,"abcdefg":2},{"abcdefgh":3,"abcdefghi":4},{"abcdefghi":5,"abcdefgh":6}])",
+       R"([{"abcdefg":2,"abcdefgh":1},{"abcdefgh":3,"abcdefghi":4},{"abcdefgh":6,"abcdefghi":5}])"},
+      {R"([{"b":1,"a":2},{"b":1,"a":2,"b":3},{"b":4,"a":5}])",
+       R"([{"a":2,"b":1},{"a":2,"b":3},{"a":5,"b":4}])"},
+      {R"([{"z":{"y":1,"x":2},"a":0,"m":{"x":3,"y":4}},{"z":{"y":5,"x":6},"a":1,"m":{"y":7,"x":8}}])",
+       R"([{"a":0,"m":{"x":3,"y":4},"z":{"x":2,"y":1}},{"a":1,"m":{"x":8,"y":7},"z":{"x":6,"y":5}}])"},
+      {"[{\"\xB0\xA1\":1,\"a\":2},{\"\xB0\xA1\":3,\"a\":4}]",
+       "[{\"a\":2,\"\xB0\xA1\":1},{\"a\":4,\"\xB0\xA1\":3}]"},  // bytes from 80 sort last
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.text);
+    ASSERT_TRUE(p.ok) << c.text << p.error;
+    EXPECT_EQ(CompactText(p.value), std::string(c.compact) + "\n") << c.text;
+  }
+}
+
 TEST(Reader, EveryErrorTextWithItsLocations) {
   const struct {
     const char* text;
