@@ -90,34 +90,22 @@ PRISK_COMMAND(GetElement) {
 
 PRISK_COMMAND(GetStringElement) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* element = IndexedElement(args))
-      result->text = MakeHostText(json::JsonValueToText(*element));
-  });
+  json::RunJsonMethod([&] { json::PutTextResult(result, IndexedElement(args)); });
 }
 
 PRISK_COMMAND(GetIntElement) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* element = IndexedElement(args))
-      result->intValue = json::JsonValueToInt(*element);
-  });
+  json::RunJsonMethod([&] { json::PutIntResult(result, IndexedElement(args)); });
 }
 
 PRISK_COMMAND(GetDoubleElement) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* element = IndexedElement(args))
-      result->doubleValue = json::JsonValueToDouble(*element);
-  });
+  json::RunJsonMethod([&] { json::PutDoubleResult(result, IndexedElement(args)); });
 }
 
 PRISK_COMMAND(GetBoolElement) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* element = IndexedElement(args))
-      result->boolValue = json::JsonValueToBool(*element) ? 1 : 0;
-  });
+  json::RunJsonMethod([&] { json::PutBoolResult(result, IndexedElement(args)); });
 }
 
 }  // namespace prisk::commands

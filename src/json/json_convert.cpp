@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/host_calls.h"
 #include "json/json_convert_date.h"
 #include "json/json_convert_scalar.h"
 #include "json/json_object.h"
@@ -140,6 +141,22 @@ bool JsonValueToBool(const JsonValue& value) {
       // A string is false whatever it says ("true" included).
       return false;
   }
+}
+
+void PutTextResult(HostValue* result, const JsonValue* value) {
+  if (value != nullptr) result->text = MakeHostText(JsonValueToText(*value));
+}
+
+void PutIntResult(HostValue* result, const JsonValue* value) {
+  if (value != nullptr) result->intValue = JsonValueToInt(*value);
+}
+
+void PutDoubleResult(HostValue* result, const JsonValue* value) {
+  if (value != nullptr) result->doubleValue = JsonValueToDouble(*value);
+}
+
+void PutBoolResult(HostValue* result, const JsonValue* value) {
+  if (value != nullptr) result->boolValue = JsonValueToBool(*value) ? 1 : 0;
 }
 
 }  // namespace prisk::json

@@ -34,4 +34,12 @@ int32_t JsonValueToInt(const JsonValue& value);
 double JsonValueToDouble(const JsonValue& value);
 bool JsonValueToBool(const JsonValue& value);
 
+// The typed getters of the whole value, of array elements and of members: each writes its form
+// of `value` into the result; without a value (no object, no such element) the result stays
+// empty.
+void PutTextResult(HostValue* result, const JsonValue* value);
+void PutIntResult(HostValue* result, const JsonValue* value);
+void PutDoubleResult(HostValue* result, const JsonValue* value);
+void PutBoolResult(HostValue* result, const JsonValue* value);
+
 }  // namespace prisk::json

@@ -73,34 +73,22 @@ PRISK_COMMAND(GetProperty) {
 
 PRISK_COMMAND(GetStringProperty) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* member = NamedMember(args))
-      result->text = MakeHostText(json::JsonValueToText(*member));
-  });
+  json::RunJsonMethod([&] { json::PutTextResult(result, NamedMember(args)); });
 }
 
 PRISK_COMMAND(GetIntProperty) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* member = NamedMember(args))
-      result->intValue = json::JsonValueToInt(*member);
-  });
+  json::RunJsonMethod([&] { json::PutIntResult(result, NamedMember(args)); });
 }
 
 PRISK_COMMAND(GettDoubleProperty) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* member = NamedMember(args))
-      result->doubleValue = json::JsonValueToDouble(*member);
-  });
+  json::RunJsonMethod([&] { json::PutDoubleResult(result, NamedMember(args)); });
 }
 
 PRISK_COMMAND(GetBoolProperty) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    if (const JsonValue* member = NamedMember(args))
-      result->boolValue = json::JsonValueToBool(*member) ? 1 : 0;
-  });
+  json::RunJsonMethod([&] { json::PutBoolResult(result, NamedMember(args)); });
 }
 
 }  // namespace prisk::commands

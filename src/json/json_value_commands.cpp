@@ -10,6 +10,16 @@ using json::JsonObject;
 using json::JsonObjectOf;
 using json::JsonType;
 
+namespace {
+
+// The value of the object in record 0, or null without an object.
+const json::JsonValue* WholeValue(const HostValue* args) {
+  const JsonObject* object = JsonObjectOf(args[0]);
+  return object != nullptr ? &object->value : nullptr;
+}
+
+}  // namespace
+
 PRISK_COMMAND(SetType) {
   (void)result;
   (void)argCount;
@@ -45,38 +55,22 @@ PRISK_COMMAND(SetValue) {
 
 PRISK_COMMAND(GetStringValue) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
-    if (object == nullptr) return;
-    result->text = MakeHostText(json::JsonValueToText(object->value));
-  });
+  json::RunJsonMethod([&] { json::PutTextResult(result, WholeValue(args)); });
 }
 
 PRISK_COMMAND(GetIntValue) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
-    if (object == nullptr) return;
-    result->intValue = json::JsonValueToInt(object->value);
-  });
+  json::RunJsonMethod([&] { json::PutIntResult(result, WholeValue(args)); });
 }
 
 PRISK_COMMAND(GetDoubleValue) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
-    if (object == nullptr) return;
-    result->doubleValue = json::JsonValueToDouble(object->value);
-  });
+  json::RunJsonMethod([&] { json::PutDoubleResult(result, WholeValue(args)); });
 }
 
 PRISK_COMMAND(GetBoolValue) {
   (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
-    if (object == nullptr) return;
-    result->boolValue = json::JsonValueToBool(object->value) ? 1 : 0;
-  });
+  json::RunJsonMethod([&] { json::PutBoolResult(result, WholeValue(args)); });
 }
 
 }  // namespace prisk::commands
