@@ -7,12 +7,6 @@
 namespace prisk::utf8 {
 namespace {
 
-inline bool AllAscii8(const unsigned char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return (word & 0x8080808080808080ull) == 0;
-}
-
 }  // namespace
 
 int32_t ToWide(const char* bytes, int32_t count, char16_t* out, int32_t capacity) {

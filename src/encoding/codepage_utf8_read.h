@@ -1,12 +1,28 @@
-// Reading one UTF-8 character the way Windows does (see codepage_utf8.h for the rules), shared
-// by the UTF-8 codec and the direct UTF-8 to code page 936 conversion.
+// Reading one UTF-8 character the way Windows does (see codepage_utf8.h for the rules) and the
+// eight-byte ASCII tests, shared by the UTF-8 codec and the direct code page 936 conversions.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace prisk::utf8 {
 
 inline constexpr uint32_t kBad = 0xFFFD;
+
+// The ASCII fast paths of the codecs look at eight bytes at a time.
+inline bool AllAscii8(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// Eight ASCII bytes none of which is zero (a zero byte ends the compositions' second step).
+inline bool AsciiRun8(const unsigned char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  bool zero = ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+  return (word & 0x8080808080808080ull) == 0 && !zero;
+}
 
 inline bool IsCont(const unsigned char* p, const unsigned char* end) {
   return p < end && (*p & 0xC0) == 0x80;

@@ -62,20 +62,22 @@ const Tables& GetTables() {
   return *tables;
 }
 
-inline bool AllAscii8(const unsigned char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return (word & 0x8080808080808080ull) == 0;
-}
-
-inline bool HasZeroByte(uint64_t word) {
-  return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
-}
-
 // The direct conversions run in one of three modes: counting only, writing with a room check
 // per character, or writing unchecked when the room given covers the most the input can need
 // (three bytes per byte for code page 936 to UTF-8, one byte per byte the other way).
 enum class Mode { kCount, kChecked, kUnchecked };
+
+// Copies a run of eight ASCII bytes (utf8::AsciiRun8) as it is; false when it does not fit.
+template <Mode kMode>
+inline bool CopyRun8(const unsigned char*& s, char* out, int64_t& written, int64_t capacity) {
+  if constexpr (kMode == Mode::kChecked) {
+    if (capacity - written < 8) return false;
+  }
+  if constexpr (kMode != Mode::kCount) std::memcpy(out + written, s, 8);
+  written += 8;
+  s += 8;
+  return true;
+}
 
 template <Mode kMode>
 int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
@@ -83,18 +85,9 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
   const Tables& t = GetTables();
   int64_t written = 0;
   while (s < end) {
-    if (end - s >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s, 8);
-      if ((word & 0x8080808080808080ull) == 0 && !HasZeroByte(word)) {
-        if constexpr (kMode == Mode::kChecked) {
-          if (capacity - written < 8) return 0;
-        }
-        if constexpr (kMode != Mode::kCount) std::memcpy(out + written, s, 8);
-        written += 8;
-        s += 8;
-        continue;
-      }
+    if (end - s >= 8 && utf8::AsciiRun8(s)) {
+      if (!CopyRun8<kMode>(s, out, written, capacity)) return 0;
+      continue;
     }
     unsigned b = *s;
     uint32_t packed;
@@ -168,18 +161,9 @@ int32_t Utf8ToCp936(const unsigned char* s, const unsigned char* end, char* out,
         continue;
       }
     }
-    if (b < 0x80 && end - s >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s, 8);
-      if ((word & 0x8080808080808080ull) == 0 && !HasZeroByte(word)) {
-        if constexpr (kMode == Mode::kChecked) {
-          if (capacity - written < 8) return 0;
-        }
-        if constexpr (kMode != Mode::kCount) std::memcpy(out + written, s, 8);
-        written += 8;
-        s += 8;
-        continue;
-      }
+    if (b < 0x80 && end - s >= 8 && utf8::AsciiRun8(s)) {
+      if (!CopyRun8<kMode>(s, out, written, capacity)) return 0;
+      continue;
     }
     uint32_t cp;
     s += utf8::ReadOne(s, end, cp);
@@ -232,7 +216,7 @@ int32_t ToWide(const char* bytes, int32_t count, char16_t* out, int32_t capacity
   if (capacity == 0) {
     int32_t units = 0;
     while (s < end) {
-      if (end - s >= 8 && AllAscii8(s)) {
+      if (end - s >= 8 && utf8::AllAscii8(s)) {
         s += 8;
         units += 8;
         continue;
@@ -246,7 +230,7 @@ int32_t ToWide(const char* bytes, int32_t count, char16_t* out, int32_t capacity
   char16_t* o = out;
   char16_t* const oEnd = out + capacity;
   while (s < end) {
-    if (end - s >= 8 && oEnd - o >= 8 && AllAscii8(s)) {
+    if (end - s >= 8 && oEnd - o >= 8 && utf8::AllAscii8(s)) {
       for (int k = 0; k < 8; ++k) o[k] = s[k];
       s += 8;
       o += 8;
