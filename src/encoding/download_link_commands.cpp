@@ -6,12 +6,8 @@
 
 namespace prisk::commands {
 
-PRISK_COMMAND(PriskDownloadURLConvert) {
-  (void)argCount;
-  RunGuarded(result, [&] {
-    result->text = nullptr;
-    result->text = MakeHostText(ConvertDownloadLink(ReadText(args[0]), ReadInt(args[1])));
-  });
+PRISK_DEFINE_COMMAND(PriskDownloadURLConvert) {
+  result->text = MakeHostText(ConvertDownloadLink(ReadText(args[0]), ReadInt(args[1])));
 }
 
 }  // namespace prisk::commands

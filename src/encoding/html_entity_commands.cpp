@@ -6,20 +6,12 @@
 
 namespace prisk::commands {
 
-PRISK_COMMAND(PriskHTMLEncode) {
-  (void)argCount;
-  RunGuarded(result, [&] {
-    result->text = nullptr;
-    result->text = MakeHostText(EncodeHtmlEntities(ReadText(args[0])));
-  });
+PRISK_DEFINE_COMMAND(PriskHTMLEncode) {
+  result->text = MakeHostText(EncodeHtmlEntities(ReadText(args[0])));
 }
 
-PRISK_COMMAND(PriskHTMLDecode) {
-  (void)argCount;
-  RunGuarded(result, [&] {
-    result->text = nullptr;
-    result->text = MakeHostText(DecodeHtmlEntities(ReadText(args[0])));
-  });
+PRISK_DEFINE_COMMAND(PriskHTMLDecode) {
+  result->text = MakeHostText(DecodeHtmlEntities(ReadText(args[0])));
 }
 
 }  // namespace prisk::commands

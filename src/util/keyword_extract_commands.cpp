@@ -29,20 +29,12 @@ void RunExtraction(HostValue* result, const HostValue& text, const HostValue& st
 
 }  // namespace
 
-PRISK_COMMAND(PriskMidCode) {
-  (void)argCount;
-  RunGuarded(result, [&] {
-    result->text = nullptr;
-    RunExtraction(result, args[0], args[1], nullptr, args + 2);
-  });
+PRISK_DEFINE_COMMAND(PriskMidCode) {
+  RunExtraction(result, args[0], args[1], nullptr, args + 2);
 }
 
-PRISK_COMMAND(PriskMidCodeEx) {
-  (void)argCount;
-  RunGuarded(result, [&] {
-    result->text = nullptr;
-    RunExtraction(result, args[0], args[1], &args[2], args + 3);
-  });
+PRISK_DEFINE_COMMAND(PriskMidCodeEx) {
+  RunExtraction(result, args[0], args[1], &args[2], args + 3);
 }
 
 }  // namespace prisk::commands

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/commands.h"
-#include "host/host_calls.h"
-
 namespace prisk {
 namespace {
 
@@ -47,12 +44,4 @@ std::string FormatSize(int64_t v) {
   return TwoDecimalsHalfUp(static_cast<double>(v) / kGB) + " GB";
 }
 
-namespace commands {
-
-PRISK_COMMAND(PriskFormatSize) {
-  (void)argCount;
-  RunGuarded(result, [&] { result->text = MakeHostText(FormatSize(ReadInt64(args[0]))); });
-}
-
-}  // namespace commands
 }  // namespace prisk
