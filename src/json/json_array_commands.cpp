@@ -3,19 +3,19 @@
 #include "host/host_calls.h"
 #include "json/json_array.h"
 #include "json/json_convert.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 
 namespace prisk::commands {
 
-using json::JsonObject;
-using json::JsonObjectOf;
+using json::JsonInstance;
+using json::JsonInstanceOf;
 using json::JsonValue;
 
 namespace {
 
 // The element an index argument names, or null (no object, not an array, out of range).
 const JsonValue* IndexedElement(const HostValue* args) {
-  const JsonObject* object = JsonObjectOf(args[0]);
+  const JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return nullptr;
   return json::ElementAt(object->value, ReadInt(args[1]));
 }
@@ -27,7 +27,7 @@ const JsonValue* IndexedElement(const HostValue* args) {
 PRISK_COMMAND(AddElement) {
   (void)result;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     for (int32_t at = 1; at < argCount; ++at) {
       json::ArgMiss miss;
@@ -48,7 +48,7 @@ PRISK_COMMAND(DeleteElement) {
   (void)result;
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     json::DeleteElement(object->value, ReadInt(args[1]));
   });
@@ -57,7 +57,7 @@ PRISK_COMMAND(DeleteElement) {
 PRISK_COMMAND(GetElementCount) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     result->intValue = json::ElementCount(object->value);
   });
@@ -67,7 +67,7 @@ PRISK_COMMAND(SetElement) {
   (void)result;
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     JsonValue* element = json::ElementAt(object->value, ReadInt(args[1]));
     if (element == nullptr) return;
@@ -81,7 +81,7 @@ PRISK_COMMAND(GetElement) {
   (void)argCount;
   json::RunJsonMethod([&] {
     // The new object is the result whatever follows: null-valued unless the element exists.
-    JsonObject* copy = json::NewResultObject(result);
+    JsonInstance* copy = json::NewResultInstance(result);
     const JsonValue* element = IndexedElement(args);
     if (copy == nullptr || element == nullptr) return;
     copy->value.AssignKeepingComments(*element);

@@ -7,7 +7,7 @@
 #include "host/host_calls.h"
 #include "json/json_convert_date.h"
 #include "json/json_convert_scalar.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 #include "json/json_text_forms.h"
 
 namespace prisk::json {
@@ -59,7 +59,7 @@ std::optional<JsonValue> JsonValueFromArg(const HostValue& arg, ArgMiss* miss) {
     case SDT_SUB_PTR:
       return JsonValue::MakeInt(arg.intValue);
     case SDT_PRISK_JSON: {
-      const JsonObject* object = JsonObjectOf(arg);
+      const JsonInstance* object = JsonInstanceOf(arg);
       if (object == nullptr) {
         why = ArgMiss::kAbsentObject;
         return std::nullopt;

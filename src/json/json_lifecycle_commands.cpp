@@ -3,19 +3,19 @@
 #include <new>
 
 #include "host/commands.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 
 namespace prisk::commands {
 
-using json::JsonObject;
-using json::JsonObjectOf;
+using json::JsonInstance;
+using json::JsonInstanceOf;
 
 PRISK_COMMAND(Struct) {
   (void)result;
   (void)argCount;
   if (args[0].objectBlock == nullptr) return;
   // Whatever the block held before is not ours to free: the host constructs into fresh blocks.
-  *args[0].objectBlock = new (std::nothrow) JsonObject();
+  *args[0].objectBlock = new (std::nothrow) JsonInstance();
 }
 
 PRISK_COMMAND(Release) {
@@ -23,7 +23,7 @@ PRISK_COMMAND(Release) {
   (void)argCount;
   void** block = args[0].objectBlock;
   if (block == nullptr || *block == nullptr) return;
-  delete static_cast<JsonObject*>(*block);
+  delete static_cast<JsonInstance*>(*block);
   *block = nullptr;
 }
 
@@ -36,15 +36,15 @@ PRISK_COMMAND(CopyObject) {
   (void)argCount;
   json::RunJsonMethod([&] {
     void** destinationBlock = args[0].objectBlock;
-    const JsonObject* source = JsonObjectOf(args[1]);
+    const JsonInstance* source = JsonInstanceOf(args[1]);
     if (destinationBlock == nullptr || source == nullptr) return;
     if (destinationBlock == args[1].objectBlock) return;  // a variable assigned to itself
-    auto* destination = static_cast<JsonObject*>(*destinationBlock);
+    auto* destination = static_cast<JsonInstance*>(*destinationBlock);
     if (destination != nullptr && destination != source) {
       destination->value.AssignKeepingComments(source->value);
       return;
     }
-    auto own = std::make_unique<JsonObject>();
+    auto own = std::make_unique<JsonInstance>();
     own->value.AssignKeepingComments(source->value);
     *destinationBlock = own.release();
   });

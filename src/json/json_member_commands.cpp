@@ -6,12 +6,12 @@
 #include "host/host_calls.h"
 #include "json/json_convert.h"
 #include "json/json_members.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 
 namespace prisk::commands {
 
-using json::JsonObject;
-using json::JsonObjectOf;
+using json::JsonInstance;
+using json::JsonInstanceOf;
 using json::JsonValue;
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // The member the name argument names, after the lookup that adds it (holding null) when it is
 // absent; null without an object or on a value that is neither null nor an object.
 JsonValue* NamedMember(const HostValue* args) {
-  JsonObject* object = JsonObjectOf(args[0]);
+  JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return nullptr;
   return json::LookupMember(object->value, ReadText(args[1]));
 }
@@ -30,7 +30,7 @@ PRISK_COMMAND(SetProperty) {
   (void)result;
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     // Converted (and so copied) before the member changes: the argument may be this object.
     std::optional<JsonValue> member = json::JsonValueFromArg(args[2]);
@@ -42,7 +42,7 @@ PRISK_COMMAND(GetPropertyNames) {
   (void)argCount;
   std::vector<std::string> names;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     std::vector<std::string> collected;
     collected.reserve(object->value.MemberCount());
@@ -64,7 +64,7 @@ PRISK_COMMAND(GetProperty) {
   (void)argCount;
   json::RunJsonMethod([&] {
     // The new object is the result whatever follows; the lookup then adds an absent name.
-    JsonObject* copy = json::NewResultObject(result);
+    JsonInstance* copy = json::NewResultInstance(result);
     const JsonValue* member = NamedMember(args);
     if (copy == nullptr || member == nullptr) return;
     copy->value.AssignKeepingComments(*member);

@@ -1,19 +1,19 @@
 // Parse, GetParserError, ToString and ToFormatString: JSON text into the value and back.
 #include "host/commands.h"
 #include "host/host_calls.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 #include "json/json_reader.h"
 #include "json/json_text_forms.h"
 
 namespace prisk::commands {
 
-using json::JsonObject;
-using json::JsonObjectOf;
+using json::JsonInstance;
+using json::JsonInstanceOf;
 
 PRISK_COMMAND(Parse) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     // Cleared before reading, so a parse that fails for want of memory leaves no stale text.
     object->parseError.clear();
@@ -26,7 +26,7 @@ PRISK_COMMAND(Parse) {
 PRISK_COMMAND(GetParserError) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     result->text = MakeHostText(object->parseError);
   });
@@ -35,7 +35,7 @@ PRISK_COMMAND(GetParserError) {
 PRISK_COMMAND(ToString) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     result->text = MakeHostText(json::CompactText(object->value));
   });
@@ -44,7 +44,7 @@ PRISK_COMMAND(ToString) {
 PRISK_COMMAND(ToFormatString) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     result->text = MakeHostText(json::StyledText(object->value));
   });

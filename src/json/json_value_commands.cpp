@@ -2,19 +2,19 @@
 #include "host/commands.h"
 #include "host/host_calls.h"
 #include "json/json_convert.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 
 namespace prisk::commands {
 
-using json::JsonObject;
-using json::JsonObjectOf;
+using json::JsonInstance;
+using json::JsonInstanceOf;
 using json::JsonType;
 
 namespace {
 
 // The value of the object in record 0, or null without an object.
 const json::JsonValue* WholeValue(const HostValue* args) {
-  const JsonObject* object = JsonObjectOf(args[0]);
+  const JsonInstance* object = JsonInstanceOf(args[0]);
   return object != nullptr ? &object->value : nullptr;
 }
 
@@ -24,7 +24,7 @@ PRISK_COMMAND(SetType) {
   (void)result;
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     const int32_t code = ReadInt(args[1]);
     object->value.ResetToType(code >= 0 && code <= 7 ? static_cast<JsonType>(code)
@@ -35,7 +35,7 @@ PRISK_COMMAND(SetType) {
 PRISK_COMMAND(GetType) {
   (void)argCount;
   json::RunJsonMethod([&] {
-    const JsonObject* object = JsonObjectOf(args[0]);
+    const JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     result->intValue = static_cast<int32_t>(object->value.Type());
   });
@@ -45,7 +45,7 @@ PRISK_COMMAND(SetValue) {
   (void)result;
   (void)argCount;
   json::RunJsonMethod([&] {
-    JsonObject* object = JsonObjectOf(args[0]);
+    JsonInstance* object = JsonInstanceOf(args[0]);
     if (object == nullptr) return;
     // The conversion copies first, so assigning the object to itself is safe.
     std::optional<json::JsonValue> value = json::JsonValueFromArg(args[1]);

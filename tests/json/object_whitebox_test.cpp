@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/commands.h"
-#include "json/json_object.h"
+#include "json/json_instance.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class ForeignArgumentTest : public ::testing::Test {
     prisk::commands::Release(&result_, 1, &self_);
     EXPECT_EQ(block_, nullptr);
   }
-  prisk::json::JsonValue& Value() { return prisk::json::JsonObjectOf(self_)->value; }
+  prisk::json::JsonValue& Value() { return prisk::json::JsonInstanceOf(self_)->value; }
 
   // An argument whose value field holds an address that must never be followed.
   static HostValue Foreign(DataType type) {

@@ -1,5 +1,5 @@
-// JsonObject's place in the host's data blocks.
-#include "json/json_object.h"
+// JsonInstance's place in the host's data blocks.
+#include "json/json_instance.h"
 
 #include <new>
 
@@ -7,13 +7,13 @@
 
 namespace prisk::json {
 
-JsonObject* JsonObjectOf(const HostValue& arg) {
+JsonInstance* JsonInstanceOf(const HostValue& arg) {
   if (arg.objectBlock == nullptr) return nullptr;
-  return static_cast<JsonObject*>(*arg.objectBlock);
+  return static_cast<JsonInstance*>(*arg.objectBlock);
 }
 
-JsonObject* NewResultObject(HostValue* result) {
-  auto* object = new (std::nothrow) JsonObject();
+JsonInstance* NewResultInstance(HostValue* result) {
+  auto* object = new (std::nothrow) JsonInstance();
   if (object == nullptr) return nullptr;
   // The block is one address wide: 4 bytes in the 32-bit host, 8 on x86-64.
   auto** block = static_cast<void**>(HostAlloc(static_cast<int32_t>(sizeof(void*))));

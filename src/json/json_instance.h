@@ -1,4 +1,4 @@
-// JsonObject: the library-private object behind a 澄砾JSON variable, how it sits in the host's
+// JsonInstance: the library-private object behind a 澄砾JSON variable, how it sits in the host's
 // data block, and the guard the class's methods run under.
 #pragma once
 
@@ -10,13 +10,13 @@
 namespace prisk::json {
 
 // One per 澄砾JSON variable or class-typed result. The host's data block holds its address.
-class JsonObject {
+class JsonInstance {
  public:
-  JsonObject() = default;
-  JsonObject(const JsonObject&) = delete;
-  JsonObject& operator=(const JsonObject&) = delete;
+  JsonInstance() = default;
+  JsonInstance(const JsonInstance&) = delete;
+  JsonInstance& operator=(const JsonInstance&) = delete;
   // The one virtual operation: destruction frees the value with all its children.
-  virtual ~JsonObject() = default;
+  virtual ~JsonInstance() = default;
 
   JsonValue value;
   std::string parseError;  // ANSI text of the last failed Parse; empty otherwise
@@ -24,13 +24,13 @@ class JsonObject {
 
 // The object held in the data block an argument points to; null when the argument carries no
 // block or the block holds no object.
-JsonObject* JsonObjectOf(const HostValue& arg);
+JsonInstance* JsonInstanceOf(const HostValue& arg);
 
 // A new null-valued object handed out as a class-typed result: its address goes into a data
 // block from host memory, and the block's address into the result's value field. The host owns
 // the block from then on and frees the object through Release. Null (and the result untouched)
 // when either allocation fails.
-JsonObject* NewResultObject(HostValue* result);
+JsonInstance* NewResultInstance(HostValue* result);
 
 // The class's methods run under this guard: whatever fails inside ends the method silently
 // with what it had already done. Unlike the generic command guard it leaves the result record
