@@ -1,4 +1,5 @@
 // The element methods: append, remove, count, replace and read array elements.
+#include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
 #include "json/json_array.h"
@@ -24,88 +25,67 @@ const JsonValue* IndexedElement(const HostValue* args) {
 
 // The only method that takes any number of arguments: every record after the object, up to the
 // count, is appended in turn.
-PRISK_COMMAND(AddElement) {
-  (void)result;
-  json::RunJsonMethod([&] {
-    JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    for (int32_t at = 1; at < argCount; ++at) {
-      json::ArgMiss miss;
-      std::optional<JsonValue> element = json::JsonValueFromArg(args[at], &miss);
-      if (!element) {
-        // A 澄砾JSON without an object ends the list; anything else that gives no value (an
-        // empty byte set, a type the conversion does not take) is passed over.
-        if (miss == json::ArgMiss::kAbsentObject) return;
-        continue;
-      }
-      // Appending to an object, string, number or bool would damage it: they stay unchanged.
-      if (!json::AppendElement(object->value, std::move(*element))) return;
+PRISK_DEFINE_METHOD(AddElement) {
+  JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  for (int32_t at = 1; at < argCount; ++at) {
+    json::ArgMiss miss;
+    std::optional<JsonValue> element = json::JsonValueFromArg(args[at], &miss);
+    if (!element) {
+      // A 澄砾JSON without an object ends the list; anything else that gives no value (an
+      // empty byte set, a type the conversion does not take) is passed over.
+      if (miss == json::ArgMiss::kAbsentObject) return;
+      continue;
     }
-  });
+    // Appending to an object, string, number or bool would damage it: they stay unchanged.
+    if (!json::AppendElement(object->value, std::move(*element))) return;
+  }
 }
 
-PRISK_COMMAND(DeleteElement) {
-  (void)result;
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    json::DeleteElement(object->value, ReadInt(args[1]));
-  });
+PRISK_DEFINE_METHOD(DeleteElement) {
+  JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  json::DeleteElement(object->value, ReadInt(args[1]));
 }
 
-PRISK_COMMAND(GetElementCount) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    result->intValue = json::ElementCount(object->value);
-  });
+PRISK_DEFINE_METHOD(GetElementCount) {
+  const JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  result->intValue = json::ElementCount(object->value);
 }
 
-PRISK_COMMAND(SetElement) {
-  (void)result;
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    JsonValue* element = json::ElementAt(object->value, ReadInt(args[1]));
-    if (element == nullptr) return;
-    // Converted (and so copied) before the element changes: the argument may be this object.
-    std::optional<JsonValue> value = json::JsonValueFromArg(args[2]);
-    if (value) element->AssignKeepingComments(std::move(*value));
-  });
+PRISK_DEFINE_METHOD(SetElement) {
+  JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  JsonValue* element = json::ElementAt(object->value, ReadInt(args[1]));
+  if (element == nullptr) return;
+  // Converted (and so copied) before the element changes: the argument may be this object.
+  std::optional<JsonValue> value = json::JsonValueFromArg(args[2]);
+  if (value) element->AssignKeepingComments(std::move(*value));
 }
 
-PRISK_COMMAND(GetElement) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    // The new object is the result whatever follows: null-valued unless the element exists.
-    JsonInstance* copy = json::NewResultInstance(result);
-    const JsonValue* element = IndexedElement(args);
-    if (copy == nullptr || element == nullptr) return;
-    copy->value.AssignKeepingComments(*element);
-  });
+PRISK_DEFINE_METHOD(GetElement) {
+  // The new object is the result whatever follows: null-valued unless the element exists.
+  JsonInstance* copy = json::NewResultInstance(result);
+  const JsonValue* element = IndexedElement(args);
+  if (copy == nullptr || element == nullptr) return;
+  copy->value.AssignKeepingComments(*element);
 }
 
-PRISK_COMMAND(GetStringElement) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutTextResult(result, IndexedElement(args)); });
+PRISK_DEFINE_METHOD(GetStringElement) {
+  json::PutTextResult(result, IndexedElement(args));
 }
 
-PRISK_COMMAND(GetIntElement) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutIntResult(result, IndexedElement(args)); });
+PRISK_DEFINE_METHOD(GetIntElement) {
+  json::PutIntResult(result, IndexedElement(args));
 }
 
-PRISK_COMMAND(GetDoubleElement) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutDoubleResult(result, IndexedElement(args)); });
+PRISK_DEFINE_METHOD(GetDoubleElement) {
+  json::PutDoubleResult(result, IndexedElement(args));
 }
 
-PRISK_COMMAND(GetBoolElement) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutBoolResult(result, IndexedElement(args)); });
+PRISK_DEFINE_METHOD(GetBoolElement) {
+  json::PutBoolResult(result, IndexedElement(args));
 }
 
 }  // namespace prisk::commands

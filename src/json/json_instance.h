@@ -1,5 +1,5 @@
-// JsonInstance: the library-private object behind a 澄砾JSON variable, how it sits in the host's
-// data block, and the guard the class's methods run under.
+// JsonInstance: the library-private object behind a 澄砾JSON variable, and how it sits in the
+// host's data block.
 #pragma once
 
 #include <string>
@@ -31,16 +31,5 @@ JsonInstance* JsonInstanceOf(const HostValue& arg);
 // the block from then on and frees the object through Release. Null (and the result untouched)
 // when either allocation fails.
 JsonInstance* NewResultInstance(HostValue* result);
-
-// The class's methods run under this guard: whatever fails inside ends the method silently
-// with what it had already done. Unlike the generic command guard it leaves the result record
-// as it stands, so a class-typed result already handed out is never lost (and never leaked).
-template <class Body>
-void RunJsonMethod(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 }  // namespace prisk::json

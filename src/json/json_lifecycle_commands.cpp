@@ -2,6 +2,7 @@
 #include <memory>
 #include <new>
 
+#include "host/command_guard.h"
 #include "host/commands.h"
 #include "json/json_instance.h"
 
@@ -10,17 +11,13 @@ namespace prisk::commands {
 using json::JsonInstance;
 using json::JsonInstanceOf;
 
-PRISK_COMMAND(Struct) {
-  (void)result;
-  (void)argCount;
+PRISK_DEFINE_METHOD(Struct) {
   if (args[0].objectBlock == nullptr) return;
   // Whatever the block held before is not ours to free: the host constructs into fresh blocks.
   *args[0].objectBlock = new (std::nothrow) JsonInstance();
 }
 
-PRISK_COMMAND(Release) {
-  (void)result;
-  (void)argCount;
+PRISK_DEFINE_METHOD(Release) {
   void** block = args[0].objectBlock;
   if (block == nullptr || *block == nullptr) return;
   delete static_cast<JsonInstance*>(*block);
@@ -31,23 +28,19 @@ PRISK_COMMAND(Release) {
 // its own, or with its data block overwritten by the source's block, so that it holds the
 // source's object. In the second case the object found in the destination is the source's and
 // must be left alone; the destination gets a new object instead.
-PRISK_COMMAND(CopyObject) {
-  (void)result;
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    void** destinationBlock = args[0].objectBlock;
-    const JsonInstance* source = JsonInstanceOf(args[1]);
-    if (destinationBlock == nullptr || source == nullptr) return;
-    if (destinationBlock == args[1].objectBlock) return;  // a variable assigned to itself
-    auto* destination = static_cast<JsonInstance*>(*destinationBlock);
-    if (destination != nullptr && destination != source) {
-      destination->value.AssignKeepingComments(source->value);
-      return;
-    }
-    auto own = std::make_unique<JsonInstance>();
-    own->value.AssignKeepingComments(source->value);
-    *destinationBlock = own.release();
-  });
+PRISK_DEFINE_METHOD(CopyObject) {
+  void** destinationBlock = args[0].objectBlock;
+  const JsonInstance* source = JsonInstanceOf(args[1]);
+  if (destinationBlock == nullptr || source == nullptr) return;
+  if (destinationBlock == args[1].objectBlock) return;  // a variable assigned to itself
+  auto* destination = static_cast<JsonInstance*>(*destinationBlock);
+  if (destination != nullptr && destination != source) {
+    destination->value.AssignKeepingComments(source->value);
+    return;
+  }
+  auto own = std::make_unique<JsonInstance>();
+  own->value.AssignKeepingComments(source->value);
+  *destinationBlock = own.release();
 }
 
 }  // namespace prisk::commands

@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
 #include "json/json_convert.h"
-#include "json/json_members.h"
 #include "json/json_instance.h"
+#include "json/json_members.h"
 
 namespace prisk::commands {
 
@@ -24,34 +25,35 @@ JsonValue* NamedMember(const HostValue* args) {
   return json::LookupMember(object->value, ReadText(args[1]));
 }
 
-}  // namespace
-
-PRISK_COMMAND(SetProperty) {
-  (void)result;
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    // Converted (and so copied) before the member changes: the argument may be this object.
-    std::optional<JsonValue> member = json::JsonValueFromArg(args[2]);
-    if (member) json::SetMember(object->value, ReadText(args[1]), std::move(*member));
-  });
+// The member names of the object in `self`; none without an object, and none when collecting
+// them fails.
+std::vector<std::string> MemberNames(const HostValue& self) noexcept {
+  try {
+    const JsonInstance* object = JsonInstanceOf(self);
+    if (object == nullptr) return {};
+    std::vector<std::string> names;
+    names.reserve(object->value.MemberCount());
+    for (const json::JsonMember& member : object->value.Members()) names.emplace_back(member.Name());
+    return names;
+  } catch (...) {
+    return {};
+  }
 }
 
-PRISK_COMMAND(GetPropertyNames) {
-  (void)argCount;
-  std::vector<std::string> names;
-  json::RunJsonMethod([&] {
-    const JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    std::vector<std::string> collected;
-    collected.reserve(object->value.MemberCount());
-    for (const json::JsonMember& member : object->value.Members())
-      collected.emplace_back(member.Name());
-    names = std::move(collected);
-  });
-  // Host memory is taken only once nothing can fail any more, so a failure leaks no text: it
-  // gives the empty array.
+}  // namespace
+
+PRISK_DEFINE_METHOD(SetProperty) {
+  JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  // Converted (and so copied) before the member changes: the argument may be this object.
+  std::optional<JsonValue> member = json::JsonValueFromArg(args[2]);
+  if (member) json::SetMember(object->value, ReadText(args[1]), std::move(*member));
+}
+
+// Host memory is taken only once the names are collected, so a failure leaks no text: it gives
+// the empty array.
+PRISK_DEFINE_METHOD(GetPropertyNames) {
+  const std::vector<std::string> names = MemberNames(args[0]);
   HostArray* array = MakeHostArray(static_cast<int32_t>(names.size()));
   if (array == nullptr) array = MakeHostArray(0);
   if (array == nullptr) return;
@@ -60,35 +62,28 @@ PRISK_COMMAND(GetPropertyNames) {
   result->array = array;
 }
 
-PRISK_COMMAND(GetProperty) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    // The new object is the result whatever follows; the lookup then adds an absent name.
-    JsonInstance* copy = json::NewResultInstance(result);
-    const JsonValue* member = NamedMember(args);
-    if (copy == nullptr || member == nullptr) return;
-    copy->value.AssignKeepingComments(*member);
-  });
+PRISK_DEFINE_METHOD(GetProperty) {
+  // The new object is the result whatever follows; the lookup then adds an absent name.
+  JsonInstance* copy = json::NewResultInstance(result);
+  const JsonValue* member = NamedMember(args);
+  if (copy == nullptr || member == nullptr) return;
+  copy->value.AssignKeepingComments(*member);
 }
 
-PRISK_COMMAND(GetStringProperty) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutTextResult(result, NamedMember(args)); });
+PRISK_DEFINE_METHOD(GetStringProperty) {
+  json::PutTextResult(result, NamedMember(args));
 }
 
-PRISK_COMMAND(GetIntProperty) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutIntResult(result, NamedMember(args)); });
+PRISK_DEFINE_METHOD(GetIntProperty) {
+  json::PutIntResult(result, NamedMember(args));
 }
 
-PRISK_COMMAND(GettDoubleProperty) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutDoubleResult(result, NamedMember(args)); });
+PRISK_DEFINE_METHOD(GettDoubleProperty) {
+  json::PutDoubleResult(result, NamedMember(args));
 }
 
-PRISK_COMMAND(GetBoolProperty) {
-  (void)argCount;
-  json::RunJsonMethod([&] { json::PutBoolResult(result, NamedMember(args)); });
+PRISK_DEFINE_METHOD(GetBoolProperty) {
+  json::PutBoolResult(result, NamedMember(args));
 }
 
 }  // namespace prisk::commands

@@ -1,4 +1,5 @@
 // Parse, GetParserError, ToString and ToFormatString: JSON text into the value and back.
+#include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
 #include "json/json_instance.h"
@@ -10,44 +11,32 @@ namespace prisk::commands {
 using json::JsonInstance;
 using json::JsonInstanceOf;
 
-PRISK_COMMAND(Parse) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    // Cleared before reading, so a parse that fails for want of memory leaves no stale text.
-    object->parseError.clear();
-    const bool read = json::ParseJsonText(ReadText(args[1]), ReadBool(args[2]), object->value,
-                                          object->parseError);
-    result->boolValue = read ? 1 : 0;
-  });
+PRISK_DEFINE_METHOD(Parse) {
+  JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  // Cleared before reading, so a parse that fails for want of memory leaves no stale text.
+  object->parseError.clear();
+  const bool read = json::ParseJsonText(ReadText(args[1]), ReadBool(args[2]), object->value,
+                                        object->parseError);
+  result->boolValue = read ? 1 : 0;
 }
 
-PRISK_COMMAND(GetParserError) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    result->text = MakeHostText(object->parseError);
-  });
+PRISK_DEFINE_METHOD(GetParserError) {
+  const JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  result->text = MakeHostText(object->parseError);
 }
 
-PRISK_COMMAND(ToString) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    result->text = MakeHostText(json::CompactText(object->value));
-  });
+PRISK_DEFINE_METHOD(ToString) {
+  const JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  result->text = MakeHostText(json::CompactText(object->value));
 }
 
-PRISK_COMMAND(ToFormatString) {
-  (void)argCount;
-  json::RunJsonMethod([&] {
-    const JsonInstance* object = JsonInstanceOf(args[0]);
-    if (object == nullptr) return;
-    result->text = MakeHostText(json::StyledText(object->value));
-  });
+PRISK_DEFINE_METHOD(ToFormatString) {
+  const JsonInstance* object = JsonInstanceOf(args[0]);
+  if (object == nullptr) return;
+  result->text = MakeHostText(json::StyledText(object->value));
 }
 
 }  // namespace prisk::commands
