@@ -2,7 +2,6 @@
 #include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
-#include "json/json_array.h"
 #include "json/json_convert.h"
 #include "json/json_instance.h"
 
@@ -14,11 +13,17 @@ using json::JsonValue;
 
 namespace {
 
+// The element at index when the value is an array and 0 <= index < count; null otherwise.
+JsonValue* ElementAt(JsonValue& value, int32_t index) {
+  if (!value.IsArray() || index < 0 || static_cast<uint32_t>(index) >= value.Size()) return nullptr;
+  return &value.At(static_cast<uint32_t>(index));
+}
+
 // The element an index argument names, or null (no object, not an array, out of range).
 const JsonValue* IndexedElement(const HostValue* args) {
-  const JsonInstance* object = JsonInstanceOf(args[0]);
+  JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return nullptr;
-  return json::ElementAt(object->value, ReadInt(args[1]));
+  return ElementAt(object->value, ReadInt(args[1]));
 }
 
 }  // namespace
@@ -37,27 +42,36 @@ PRISK_DEFINE_METHOD(AddElement) {
       if (miss == json::ArgMiss::kAbsentObject) return;
       continue;
     }
-    // Appending to an object, string, number or bool would damage it: they stay unchanged.
-    if (!json::AppendElement(object->value, std::move(*element))) return;
+    // Appending to an object, string, number or bool would damage it: they stay unchanged. A
+    // null value becomes an array.
+    if (!object->value.IsNull() && !object->value.IsArray()) return;
+    // Into a null slot first, so the element arrives as an assignment: the content without the
+    // source's own marks.
+    object->value.AppendNull().AssignKeepingComments(std::move(*element));
   }
 }
 
 PRISK_DEFINE_METHOD(DeleteElement) {
   JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
-  json::DeleteElement(object->value, ReadInt(args[1]));
+  // Later elements move down by one; an index out of range, or a value that is no array,
+  // changes nothing.
+  const int32_t index = ReadInt(args[1]);
+  if (ElementAt(object->value, index) == nullptr) return;
+  object->value.EraseAt(static_cast<uint32_t>(index));
 }
 
 PRISK_DEFINE_METHOD(GetElementCount) {
   const JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
-  result->intValue = json::ElementCount(object->value);
+  // 0 for any type but an array.
+  result->intValue = object->value.IsArray() ? static_cast<int32_t>(object->value.Size()) : 0;
 }
 
 PRISK_DEFINE_METHOD(SetElement) {
   JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
-  JsonValue* element = json::ElementAt(object->value, ReadInt(args[1]));
+  JsonValue* element = ElementAt(object->value, ReadInt(args[1]));
   if (element == nullptr) return;
   // Converted (and so copied) before the element changes: the argument may be this object.
   std::optional<JsonValue> value = json::JsonValueFromArg(args[2]);

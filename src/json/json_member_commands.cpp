@@ -7,7 +7,6 @@
 #include "host/host_calls.h"
 #include "json/json_convert.h"
 #include "json/json_instance.h"
-#include "json/json_members.h"
 
 namespace prisk::commands {
 
@@ -17,12 +16,20 @@ using json::JsonValue;
 
 namespace {
 
+// The member lookup of the property methods: a null value first becomes an empty object, and
+// an absent name is added holding null, so reading a name leaves it in the object. Values of
+// any other type are left unchanged and give null.
+JsonValue* LookupMember(JsonValue& object, std::string_view name) {
+  if (!object.IsNull() && !object.IsObject()) return nullptr;
+  return &object.FindOrInsertNull(name);
+}
+
 // The member the name argument names, after the lookup that adds it (holding null) when it is
 // absent; null without an object or on a value that is neither null nor an object.
 JsonValue* NamedMember(const HostValue* args) {
   JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return nullptr;
-  return json::LookupMember(object->value, ReadText(args[1]));
+  return LookupMember(object->value, ReadText(args[1]));
 }
 
 // The member names of the object in `self`; none without an object, and none when collecting
@@ -33,7 +40,8 @@ std::vector<std::string> MemberNames(const HostValue& self) noexcept {
     if (object == nullptr) return {};
     std::vector<std::string> names;
     names.reserve(object->value.MemberCount());
-    for (const json::JsonMember& member : object->value.Members()) names.emplace_back(member.Name());
+    for (const json::JsonMember& member : object->value.Members())
+      names.emplace_back(member.Name());
     return names;
   } catch (...) {
     return {};
@@ -47,7 +55,10 @@ PRISK_DEFINE_METHOD(SetProperty) {
   if (object == nullptr) return;
   // Converted (and so copied) before the member changes: the argument may be this object.
   std::optional<JsonValue> member = json::JsonValueFromArg(args[2]);
-  if (member) json::SetMember(object->value, ReadText(args[1]), std::move(*member));
+  if (!member) return;
+  // Added when absent, replaced when present.
+  JsonValue* slot = LookupMember(object->value, ReadText(args[1]));
+  if (slot != nullptr) slot->AssignKeepingComments(std::move(*member));
 }
 
 // Host memory is taken only once the names are collected, so a failure leaks no text: it gives
