@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace prisk {
+namespace prisk::json {
+
 namespace {
 
 // 100-01-01 and 9999-12-31 as OLE day numbers: the range the date form can represent.
@@ -57,4 +58,4 @@ std::string FormatOleDateTime(double oleDate) {
   return text;
 }
 
-}  // namespace prisk
+}  // namespace prisk::json

@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 
-namespace prisk {
+namespace prisk::json {
+
 namespace {
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -94,4 +95,4 @@ std::string FormatFixed6(double value) {
   return std::string(text, end);
 }
 
-}  // namespace prisk
+}  // namespace prisk::json

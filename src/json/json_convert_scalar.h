@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace prisk {
+namespace prisk::json {
 
 // The leading decimal integer of a text, as the C library's atoi reads it: optional white
 // space, an optional sign, digits up to the first other character; no digits give 0 and a
@@ -25,4 +25,4 @@ int32_t RealLow32(double value);
 // and NaNs in the Windows C library's forms such as "1.#INF00").
 std::string FormatFixed6(double value);
 
-}  // namespace prisk
+}  // namespace prisk::json

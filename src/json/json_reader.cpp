@@ -17,7 +17,7 @@ namespace prisk::json {
 
 namespace {
 
-using A = JsonValueAccess;
+using Raw = JsonValueAccess;  // the byte-level access to values
 
 enum class Tok : uint8_t {
   ObjectBegin,
@@ -127,7 +127,7 @@ class ValueStack {
   }
   void Push(JsonValue&& value) {
     PushNull();
-    A::Relocate(back(), value);
+    Raw::Relocate(back(), value);
   }
   void PopBack() { data_[--size_].~JsonValue(); }
   // Drops the values from `size` on, which their new owner has taken (they are null now).
@@ -499,11 +499,11 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
     }
     if (!isReal) {
       if (negative) {
-        A::PutScalar(slot, JsonType::Int, static_cast<int32_t>(-static_cast<int64_t>(value)));
+        Raw::PutScalar(slot, JsonType::Int, static_cast<int32_t>(-static_cast<int64_t>(value)));
       } else if (value <= 2147483647u) {
-        A::PutScalar(slot, JsonType::Int, static_cast<int32_t>(value));
+        Raw::PutScalar(slot, JsonType::Int, static_cast<int32_t>(value));
       } else {
-        A::PutScalar(slot, JsonType::UInt, value);
+        Raw::PutScalar(slot, JsonType::UInt, value);
       }
       return true;
     }
@@ -512,13 +512,13 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
   // Both paths round correctly, so the choice never shows; a long token rarely fits the quick
   // one (at most 19 significant digits), and trying it first would only cost a second scan.
   if (token.end - token.start <= 20 && QuickJsonReal(token.start, token.end, real)) {
-    A::PutScalar(slot, JsonType::Real, real);
+    Raw::PutScalar(slot, JsonType::Real, real);
     return true;
   }
   // A token that is one whole number in itself needs no search for its longest number part.
   auto whole = std::from_chars(token.start, token.end, real, std::chars_format::general);
   if (whole.ec == std::errc() && whole.ptr == token.end) {
-    A::PutScalar(slot, JsonType::Real, real);
+    Raw::PutScalar(slot, JsonType::Real, real);
     return true;
   }
   if (!ScanJsonReal(token.start, token.end, real)) {
@@ -527,7 +527,7 @@ bool Reader::DecodeNumber(const Token& token, JsonValue& slot) {
     message += "' is not a number.";
     return Fail(std::move(message), token.start);
   }
-  A::PutScalar(slot, JsonType::Real, real);
+  Raw::PutScalar(slot, JsonType::Real, real);
   return true;
 }
 
@@ -538,9 +538,9 @@ uint32_t Reader::CloseFrame() {
   uint32_t base = frame.slot + 1;
   uint32_t count = static_cast<uint32_t>(stack_.size() - base);
   if (frame.object) {
-    A::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2, &memo_);
+    Raw::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2, &memo_);
   } else {
-    A::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
+    Raw::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
   }
   stack_.DropTaken(base);
   frames_.pop_back();
@@ -580,7 +580,7 @@ bool Reader::Run() {
               return Fail("Nesting too deep: more than 1000 levels of arrays and objects.", t.start);
             }
             bool object = t.type == Tok::ObjectBegin;
-            A::SetType(stack_[slot], object ? JsonType::Object : JsonType::Array);
+            Raw::SetType(stack_[slot], object ? JsonType::Object : JsonType::Array);
             frames_.push_back({static_cast<uint32_t>(slot), object});
             if (object) {
               step = Step::ObjectName;
@@ -607,7 +607,7 @@ bool Reader::Run() {
               NoteValueEnd(slot);
               return false;
             }
-            A::PutStringFromText(stack_[slot], bytes, ReadableEnd(t, bytes));
+            Raw::PutStringFromText(stack_[slot], bytes, ReadableEnd(t, bytes));
             break;
           }
           case Tok::Number:
@@ -617,9 +617,9 @@ bool Reader::Run() {
               return false;
             }
             break;
-          case Tok::True: A::PutScalar(stack_[slot], JsonType::Bool, uint8_t{1}); break;
-          case Tok::False: A::PutScalar(stack_[slot], JsonType::Bool, uint8_t{0}); break;
-          case Tok::Null: A::PutScalar(stack_[slot], JsonType::Null, uint8_t{0}); break;
+          case Tok::True: Raw::PutScalar(stack_[slot], JsonType::Bool, uint8_t{1}); break;
+          case Tok::False: Raw::PutScalar(stack_[slot], JsonType::Bool, uint8_t{0}); break;
+          case Tok::Null: Raw::PutScalar(stack_[slot], JsonType::Null, uint8_t{0}); break;
           default:
             unassignedSlot_ = slot;
             return Fail("Syntax error: value, object or array expected.", t.start);
@@ -659,7 +659,7 @@ bool Reader::Run() {
         std::string_view nameBytes;
         if (!DecodeString(t, nameBytes)) return false;
         JsonValue name;
-        A::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes));
+        Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes));
         Token colon;
         ReadToken(colon);
         if (colon.type != Tok::MemberSeparator) {

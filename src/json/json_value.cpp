@@ -11,35 +11,35 @@
 
 namespace prisk::json {
 
-using A = JsonValueAccess;
+using Raw = JsonValueAccess;  // the byte-level access to values
 
 namespace {
 
 constexpr uint8_t kTagObject = 1;  // low bit of a link: the linked store is an ObjectStore
 
 void FreeStringIfHeap(JsonValue& v) noexcept {
-  if (v.Type() == JsonType::String && A::Bytes(v)[13] == A::kHeapString) {
-    ::operator delete(A::Load<char*>(v));
+  if (v.Type() == JsonType::String && Raw::Bytes(v)[13] == Raw::kHeapString) {
+    ::operator delete(Raw::Load<char*>(v));
   }
 }
 
 void SetStringBytes(JsonValue& v, std::string_view bytes) {
   size_t length = bytes.size();
   if (length > UINT32_MAX) throw std::length_error("string too long");
-  unsigned char* raw = A::Bytes(v);
-  if (length <= A::kSmallStringCapacity) {
+  unsigned char* raw = Raw::Bytes(v);
+  if (length <= Raw::kSmallStringCapacity) {
     std::memset(raw, 0, 14);
     if (length != 0) std::memcpy(raw, bytes.data(), length);
     raw[13] = static_cast<uint8_t>(length);
   } else {
     char* heap = static_cast<char*>(::operator new(length));
     std::memcpy(heap, bytes.data(), length);
-    A::Store(v, heap);
+    Raw::Store(v, heap);
     uint32_t length32 = static_cast<uint32_t>(length);
     std::memcpy(raw + 8, &length32, 4);
-    raw[13] = A::kHeapString;
+    raw[13] = Raw::kHeapString;
   }
-  A::SetType(v, JsonType::String);
+  Raw::SetType(v, JsonType::String);
 }
 
 void SetString(JsonValue& v, std::string_view bytes) {
@@ -51,12 +51,12 @@ void SetString(JsonValue& v, std::string_view bytes) {
 // that freeing a tree of any depth needs no memory and no recursion.
 void PushStore(void*& list, const JsonValue& v) noexcept {
   if (v.Type() == JsonType::Array) {
-    ArrayStore* store = A::Array(v);
+    ArrayStore* store = Raw::Array(v);
     if (store == nullptr) return;
     store->link = list;
     list = store;
   } else if (v.Type() == JsonType::Object) {
-    ObjectStore* store = A::Object(v);
+    ObjectStore* store = Raw::Object(v);
     if (store == nullptr) return;
     FreeTailIndex(store);
     store->tail = reinterpret_cast<TailIndex*>(list);
@@ -136,21 +136,21 @@ JsonValue::JsonValue(JsonType type) : JsonValue() { ResetToType(type); }
 
 JsonValue JsonValue::MakeInt(int32_t value) noexcept {
   JsonValue v;
-  A::Store(v, value);
+  Raw::Store(v, value);
   v.type_ = static_cast<uint8_t>(JsonType::Int);
   return v;
 }
 
 JsonValue JsonValue::MakeUInt(uint32_t value) noexcept {
   JsonValue v;
-  A::Store(v, value);
+  Raw::Store(v, value);
   v.type_ = static_cast<uint8_t>(JsonType::UInt);
   return v;
 }
 
 JsonValue JsonValue::MakeReal(double value) noexcept {
   JsonValue v;
-  A::Store(v, value);
+  Raw::Store(v, value);
   v.type_ = static_cast<uint8_t>(JsonType::Real);
   return v;
 }
@@ -186,7 +186,7 @@ void CopyNode(JsonValue& to, const JsonValue& from,
               std::vector<std::pair<JsonValue*, const JsonValue*>>& work) {
   switch (from.Type()) {
     case JsonType::String:
-      if (A::Bytes(from)[13] == A::kHeapString) {
+      if (Raw::Bytes(from)[13] == Raw::kHeapString) {
         SetStringBytes(to, from.StringValue());
       } else {
         std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(JsonValue));
@@ -194,12 +194,12 @@ void CopyNode(JsonValue& to, const JsonValue& from,
       break;
     case JsonType::Array: {
       uint32_t n = from.Size();
-      A::SetType(to, JsonType::Array);
+      Raw::SetType(to, JsonType::Array);
       if (n != 0) {
-        ArrayStore* store = A::NewArrayStore(n);
+        ArrayStore* store = Raw::NewArrayStore(n);
         std::memset(static_cast<void*>(store->data()), 0, size_t{n} * sizeof(JsonValue));
         store->size = n;
-        A::Store(to, store);
+        Raw::Store(to, store);
         work.emplace_back(&to, &from);
       }
       break;
@@ -207,13 +207,13 @@ void CopyNode(JsonValue& to, const JsonValue& from,
     case JsonType::Object: {
       auto members = from.Members();  // puts the source in order first
       uint32_t n = static_cast<uint32_t>(members.size());
-      A::SetType(to, JsonType::Object);
+      Raw::SetType(to, JsonType::Object);
       if (n != 0) {
-        ObjectStore* store = A::NewObjectStore(n);
+        ObjectStore* store = Raw::NewObjectStore(n);
         std::memset(static_cast<void*>(store->data()), 0, size_t{n} * sizeof(JsonMember));
         store->size = n;
         store->sortedCount = n;
-        A::Store(to, store);
+        Raw::Store(to, store);
         work.emplace_back(&to, &from);
       }
       break;
@@ -233,13 +233,13 @@ void CopyTree(JsonValue& to, const JsonValue& from) {
     auto [dst, src] = work.back();
     work.pop_back();
     if (src->IsArray()) {
-      JsonValue* d = A::Array(*dst)->data();
-      const JsonValue* s = A::Array(*src)->data();
-      for (uint32_t i = 0, n = A::Array(*dst)->size; i < n; ++i) CopyNode(d[i], s[i], work);
+      JsonValue* d = Raw::Array(*dst)->data();
+      const JsonValue* s = Raw::Array(*src)->data();
+      for (uint32_t i = 0, n = Raw::Array(*dst)->size; i < n; ++i) CopyNode(d[i], s[i], work);
     } else {
-      JsonMember* d = A::Object(*dst)->data();
-      const JsonMember* s = A::Object(*src)->data();
-      for (uint32_t i = 0, n = A::Object(*dst)->size; i < n; ++i) {
+      JsonMember* d = Raw::Object(*dst)->data();
+      const JsonMember* s = Raw::Object(*src)->data();
+      for (uint32_t i = 0, n = Raw::Object(*dst)->size; i < n; ++i) {
         CopyNode(d[i].name, s[i].name, work);
         CopyNode(d[i].value, s[i].value, work);
       }
@@ -253,12 +253,12 @@ JsonValue::JsonValue(const JsonValue& other) : JsonValue() {
   try {
     CopyTree(*this, other);
   } catch (...) {
-    A::DestroyContent(*this);
+    Raw::DestroyContent(*this);
     throw;
   }
 }
 
-JsonValue::JsonValue(JsonValue&& other) noexcept : JsonValue() { A::Relocate(*this, other); }
+JsonValue::JsonValue(JsonValue&& other) noexcept : JsonValue() { Raw::Relocate(*this, other); }
 
 JsonValue& JsonValue::operator=(const JsonValue& other) {
   if (this != &other) {
@@ -272,16 +272,16 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
   if (this != &other) {
     // `other` may live inside this tree: take it out before the old content goes.
     JsonValue taken;
-    A::Relocate(taken, other);
-    A::DestroyContent(*this);
-    A::Relocate(*this, taken);
+    Raw::Relocate(taken, other);
+    Raw::DestroyContent(*this);
+    Raw::Relocate(*this, taken);
   }
   return *this;
 }
 
 JsonValue::~JsonValue() {
   if (type_ == static_cast<uint8_t>(JsonType::String) || type_ >= static_cast<uint8_t>(JsonType::Array)) {
-    A::DestroyContent(*this);
+    Raw::DestroyContent(*this);
   }
 }
 
@@ -300,7 +300,7 @@ void JsonValue::AssignKeepingComments(JsonValue&& source) {
 
 void JsonValue::ResetToType(JsonType type) {
   uint8_t marks = marks_;
-  A::DestroyContent(*this);
+  Raw::DestroyContent(*this);
   switch (type) {
     case JsonType::Int:
     case JsonType::UInt:
@@ -322,15 +322,15 @@ void JsonValue::ResetToType(JsonType type) {
 // ---- scalars ---------------------------------------------------------------------------------
 
 int32_t JsonValue::IntValue() const noexcept {
-  return Type() == JsonType::Int ? A::Load<int32_t>(*this) : 0;
+  return Type() == JsonType::Int ? Raw::Load<int32_t>(*this) : 0;
 }
 
 uint32_t JsonValue::UIntValue() const noexcept {
-  return Type() == JsonType::UInt ? A::Load<uint32_t>(*this) : 0;
+  return Type() == JsonType::UInt ? Raw::Load<uint32_t>(*this) : 0;
 }
 
 double JsonValue::RealValue() const noexcept {
-  return Type() == JsonType::Real ? A::Load<double>(*this) : 0.0;
+  return Type() == JsonType::Real ? Raw::Load<double>(*this) : 0.0;
 }
 
 bool JsonValue::BoolValue() const noexcept {
@@ -341,11 +341,11 @@ bool JsonValue::BoolValue() const noexcept {
 
 uint32_t JsonValue::Size() const noexcept {
   if (Type() == JsonType::Array) {
-    ArrayStore* store = A::Array(*this);
+    ArrayStore* store = Raw::Array(*this);
     return store ? store->size : 0;
   }
   if (Type() == JsonType::Object) {
-    ObjectStore* store = A::Object(*this);
+    ObjectStore* store = Raw::Object(*this);
     return store ? store->size : 0;
   }
   return 0;
@@ -354,65 +354,65 @@ uint32_t JsonValue::Size() const noexcept {
 void JsonValue::Clear() noexcept {
   if (IsContainer()) {
     JsonType type = Type();
-    A::DestroyContent(*this);
+    Raw::DestroyContent(*this);
     type_ = static_cast<uint8_t>(type);
   }
 }
 
 std::span<JsonValue> JsonValue::Elements() noexcept {
-  if (!IsArray() || A::Array(*this) == nullptr) return {};
-  ArrayStore* store = A::Array(*this);
+  if (!IsArray() || Raw::Array(*this) == nullptr) return {};
+  ArrayStore* store = Raw::Array(*this);
   return {store->data(), store->size};
 }
 
 std::span<const JsonValue> JsonValue::Elements() const noexcept {
-  if (!IsArray() || A::Array(*this) == nullptr) return {};
-  ArrayStore* store = A::Array(*this);
+  if (!IsArray() || Raw::Array(*this) == nullptr) return {};
+  ArrayStore* store = Raw::Array(*this);
   return {store->data(), store->size};
 }
 
 JsonValue& JsonValue::At(uint32_t index) {
   if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
-  return A::Array(*this)->data()[index];
+  return Raw::Array(*this)->data()[index];
 }
 
 const JsonValue& JsonValue::At(uint32_t index) const {
   if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
-  return A::Array(*this)->data()[index];
+  return Raw::Array(*this)->data()[index];
 }
 
 void JsonValue::Reserve(uint32_t capacity) {
   if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
   if (!IsArray()) throw std::logic_error("JSON value is not an array");
-  ArrayStore* old = A::Array(*this);
+  ArrayStore* old = Raw::Array(*this);
   uint32_t size = old ? old->size : 0;
   if (old != nullptr && old->capacity >= capacity) return;
   if (capacity <= size) return;
-  ArrayStore* grown = A::NewArrayStore(capacity);
+  ArrayStore* grown = Raw::NewArrayStore(capacity);
   if (old != nullptr) {
     std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
                 size_t{size} * sizeof(JsonValue));
     ::operator delete(old);
   }
   grown->size = size;
-  A::Store(*this, grown);
+  Raw::Store(*this, grown);
 }
 
 JsonValue& JsonValue::Append(JsonValue&& element) {
   if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
   if (!IsArray()) throw std::logic_error("JSON value is not an array");
   JsonValue taken(std::move(element));  // the element may live inside this array
-  ArrayStore* store = A::Array(*this);
+  ArrayStore* store = Raw::Array(*this);
   if (store == nullptr || store->size == store->capacity) {
     uint32_t size = store ? store->size : 0;
     if (size == UINT32_MAX) throw std::length_error("JSON array too long");
     uint64_t wanted = std::max<uint64_t>(4, uint64_t{size} * 2);
     Reserve(static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
-    store = A::Array(*this);
+    store = Raw::Array(*this);
   }
   JsonValue* slot = store->data() + store->size;
   new (slot) JsonValue();
-  A::Relocate(*slot, taken);
+  Raw::Relocate(*slot, taken);
   ++store->size;
   return *slot;
 }
@@ -425,7 +425,7 @@ void JsonValue::Resize(uint32_t count) {
   uint32_t size = Size();
   if (count > size) {
     Reserve(count);
-    ArrayStore* store = A::Array(*this);
+    ArrayStore* store = Raw::Array(*this);
     std::memset(static_cast<void*>(store->data() + size), 0, size_t{count - size} * sizeof(JsonValue));
     store->size = count;
   } else {
@@ -435,9 +435,9 @@ void JsonValue::Resize(uint32_t count) {
 
 void JsonValue::EraseAt(uint32_t index) noexcept {
   if (!IsArray() || index >= Size()) return;
-  ArrayStore* store = A::Array(*this);
+  ArrayStore* store = Raw::Array(*this);
   JsonValue* elements = store->data();
-  A::DestroyContent(elements[index]);
+  Raw::DestroyContent(elements[index]);
   std::memmove(static_cast<void*>(elements + index), static_cast<const void*>(elements + index + 1),
                size_t{store->size - index - 1} * sizeof(JsonValue));
   --store->size;

@@ -10,7 +10,7 @@
 
 namespace prisk::json {
 
-using A = JsonValueAccess;
+using Raw = JsonValueAccess;  // the byte-level access to values
 
 // Open addressing over the tail: each slot holds a member index + 1, 0 when free.
 struct TailIndex {
@@ -253,7 +253,7 @@ void Normalize(ObjectStore* store) {
 }
 
 ObjectStore* GrowStore(ObjectStore* old, uint32_t capacity) {
-  ObjectStore* grown = A::NewObjectStore(capacity);
+  ObjectStore* grown = Raw::NewObjectStore(capacity);
   if (old != nullptr) {
     std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
                 size_t{old->size} * sizeof(JsonMember));
@@ -334,7 +334,7 @@ const JsonValue* JsonValue::Find(std::string_view name) const noexcept {
 
 JsonValue* JsonValue::Find(std::string_view name) noexcept {
   if (!IsObject()) return nullptr;
-  ObjectStore* store = A::Object(*this);
+  ObjectStore* store = Raw::Object(*this);
   int64_t at = FindMember(store, UpToZero(name));
   return at < 0 ? nullptr : &store->data()[at].value;
 }
@@ -343,7 +343,7 @@ JsonValue& JsonValue::FindOrInsertNull(std::string_view name) {
   name = UpToZero(name);
   if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Object);
   if (!IsObject()) throw std::logic_error("JSON value is not an object");
-  ObjectStore* store = A::Object(*this);
+  ObjectStore* store = Raw::Object(*this);
   int64_t at = FindMember(store, name);
   if (at >= 0) return store->data()[at].value;
 
@@ -353,12 +353,12 @@ JsonValue& JsonValue::FindOrInsertNull(std::string_view name) {
     if (size == UINT32_MAX) throw std::length_error("JSON object too large");
     uint64_t wanted = std::max<uint64_t>(4, uint64_t{size} * 2);
     store = GrowStore(store, static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
-    A::Store(*this, store);
+    Raw::Store(*this, store);
   }
   uint32_t slot = store->size;
   JsonMember* member = store->data() + slot;
   new (member) JsonMember();
-  A::Relocate(member->name, nameValue);
+  Raw::Relocate(member->name, nameValue);
   store->size = slot + 1;
   if (store->sortedCount == slot && (slot == 0 || store->data()[slot - 1].Name() < name)) {
     store->sortedCount = slot + 1;  // appended in order: nothing to sort later
@@ -377,14 +377,14 @@ JsonValue& JsonValue::FindOrInsertNull(std::string_view name) {
 }
 
 bool JsonValue::EraseMember(std::string_view name) noexcept {
-  if (!IsObject() || A::Object(*this) == nullptr) return false;
-  ObjectStore* store = A::Object(*this);
+  if (!IsObject() || Raw::Object(*this) == nullptr) return false;
+  ObjectStore* store = Raw::Object(*this);
   int64_t found = FindMember(store, UpToZero(name));
   if (found < 0) return false;
   uint32_t at = static_cast<uint32_t>(found);
   JsonMember* members = store->data();
-  A::DestroyContent(members[at].name);
-  A::DestroyContent(members[at].value);
+  Raw::DestroyContent(members[at].name);
+  Raw::DestroyContent(members[at].value);
   std::memmove(static_cast<void*>(members + at), static_cast<const void*>(members + at + 1),
                size_t{store->size - at - 1} * sizeof(JsonMember));
   --store->size;
@@ -406,8 +406,8 @@ std::span<const JsonMember> JsonValue::Members() const {
 }
 
 std::span<JsonMember> JsonValue::Members() {
-  if (!IsObject() || A::Object(*this) == nullptr) return {};
-  ObjectStore* store = A::Object(*this);
+  if (!IsObject() || Raw::Object(*this) == nullptr) return {};
+  ObjectStore* store = Raw::Object(*this);
   Normalize(store);
   return {store->data(), store->size};
 }
