@@ -1,0 +1,31 @@
+# The library's sources and system libraries, shared by the product build (src/CMakeLists.txt)
+# and the fuzz build (fuzz/CMakeLists.txt), so that both compile the same files.
+#
+#   priskhttp_sources(OUT SRC_ROOT PLATFORM)
+#     Every .cpp of a subsystem folder (SRC_ROOT/<folder>/*.cpp, src/platform/*.cpp included)
+#     and every .cpp under SRC_ROOT/platform/PLATFORM/, subfolders included. The globs carry
+#     CONFIGURE_DEPENDS: a new source file is picked up by the next build without an edit here.
+#     The other platform's folder is never part of the list.
+#
+#   priskhttp_platform_libraries(OUT PLATFORM)
+#     The libraries a build for PLATFORM (win32 or posix) links the sources with.
+function(priskhttp_sources out root platform)
+  file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp)
+  file(GLOB_RECURSE platform_sources CONFIGURE_DEPENDS ${root}/platform/${platform}/*.cpp)
+  set(sources ${subsystem_sources} ${platform_sources})
+  list(SORT sources)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(priskhttp_platform_libraries out platform)
+  if(platform STREQUAL "win32")
+    find_library(PRISK_ZLIB NAMES libz.a z REQUIRED)
+    set(libraries ${PRISK_ZLIB} wininet shlwapi oleaut32 user32 gdi32 shell32 kernel32)
+  else()
+    find_package(ZLIB REQUIRED)
+    find_package(CURL REQUIRED)
+    find_package(Threads REQUIRED)
+    set(libraries ZLIB::ZLIB CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS})
+  endif()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
