@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "encoding/codepage_utf8.h"
-#include "encoding/cp936_codec.h"
 #include "encoding/cp936_lower.h"
+#include "platform/posix/codepage/cp936_codec.h"
+#include "platform/posix/codepage/utf8_codec.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 // UTF-8 codec with Windows' substitution rules; one pass per call, ASCII eight bytes at a time.
-#include "encoding/codepage_utf8.h"
-#include "encoding/codepage_utf8_read.h"
+#include "platform/posix/codepage/utf8_codec.h"
+#include "platform/posix/codepage/utf8_read.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// Reading one UTF-8 character the way Windows does (see codepage_utf8.h for the rules) and the
+// Reading one UTF-8 character the way Windows does (see utf8_codec.h for the rules) and the
 // eight-byte ASCII tests, shared by the UTF-8 codec and the direct code page 936 conversions.
 #pragma once
 

@@ -1,15 +1,15 @@
 // Table-driven code page 936 codec: the generated tables of cp936_tables.inc expanded once into
 // direct lookup tables (128 KiB each way).
-#include "encoding/cp936_codec.h"
+#include "platform/posix/codepage/cp936_codec.h"
 
 #include <cstring>
 
-#include "encoding/codepage_utf8_read.h"
+#include "platform/posix/codepage/utf8_read.h"
 
 namespace prisk::cp936 {
 namespace {
 
-#include "encoding/cp936_tables.inc"
+#include "platform/posix/codepage/cp936_tables.inc"
 
 struct Tables {
   // Unit of every byte (lead bytes: 0) and of every (lead << 8) | trail code.
