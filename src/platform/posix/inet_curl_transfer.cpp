@@ -1,0 +1,138 @@
+// Driving one request through curl_multi: the send step runs until the final response's header
+// block is complete, so that a caller asking only for the status never pulls the body; reads run
+// it on, writing body bytes straight into the caller's buffer.
+#include "platform/posix/inet_curl_transfer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/posix/inet_curl_share.h"
+
+namespace prisk::inet::curl_backend {
+namespace {
+
+// Stop taking body bytes nobody asked for once this much is waiting: libcurl keeps the next
+// piece until a Read unpauses the transfer.
+constexpr size_t kPendingLimit = 512 * 1024;
+constexpr int kPollMilliseconds = 1000;
+
+}  // namespace
+
+Transfer::~Transfer() {
+  if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
+  if (easy_) curl_easy_cleanup(easy_);
+  if (multi_) curl_multi_cleanup(multi_);
+  curl_slist_free_all(header_list_);
+}
+
+bool Transfer::Start(const RequestSettings& settings, const char* headers,
+                     uint32_t headers_length, const void* body, uint32_t body_length) {
+  if (easy_) return false;  // sent once only
+  EnsureCurlInitialised();
+  easy_ = curl_easy_init();
+  multi_ = curl_multi_init();
+  if (!easy_ || !multi_) return false;
+  Configure(settings, headers, headers_length, body, body_length);
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  while (!final_ && !done_) Drive(true);
+  if (!final_) headers_ = ResponseHeaders();
+  return final_;
+}
+
+bool Transfer::Read(void* buffer, uint32_t size, uint32_t* read) {
+  *read = 0;
+  if (!final_) return false;
+  char* out = static_cast<char*>(buffer);
+  size_t got = TakePending(out, size);
+  if (got < size && pending_offset_ == pending_.size() && !done_) {
+    target_ = out + got;
+    target_space_ = size - got;
+    target_filled_ = 0;
+    if (paused_) {
+      // Hands over the piece libcurl held back, straight into the caller's buffer.
+      paused_ = false;
+      curl_easy_pause(easy_, CURLPAUSE_CONT);
+    }
+    while (got + target_filled_ == 0 && !done_) Drive(true);
+    got += target_filled_;
+    target_ = nullptr;
+    target_space_ = target_filled_ = 0;
+  }
+  *read = static_cast<uint32_t>(got);
+  return got > 0 || result_ == CURLE_OK;
+}
+
+size_t Transfer::TakePending(char* out, size_t size) {
+  size_t n = std::min(size, pending_.size() - pending_offset_);
+  if (n == 0) return 0;
+  std::memcpy(out, pending_.data() + pending_offset_, n);
+  pending_offset_ += n;
+  if (pending_offset_ == pending_.size()) {
+    pending_.clear();
+    pending_offset_ = 0;
+  }
+  return n;
+}
+
+void Transfer::Drive(bool wait) {
+  int running = 0;
+  curl_multi_perform(multi_, &running);
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+      done_ = true;
+      result_ = message->data.result;
+      // A response that ended without a body (204, HEAD, a 401 left unanswered) is final.
+      if (result_ == CURLE_OK && !headers_.empty()) final_ = true;
+    }
+  }
+  if (wait && !done_ && !final_ && !(target_ && target_filled_)) {
+    curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+  }
+}
+
+bool Transfer::HeaderBlockIsFinal() const {
+  int status = headers_.status();
+  if (status >= 100 && status < 200) return false;
+  std::string_view location;
+  if (following_ && status >= 300 && status < 400 && headers_.Value("Location", 0, &location)) {
+    return false;
+  }
+  // libcurl may answer the challenge with another round; if it does not, the body or the end of
+  // the transfer shows that this response was the last.
+  if (status == 401 && server_auth_) return false;
+  if (status == 407 && proxy_auth_) return false;
+  return true;
+}
+
+size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  size_t n = size * count;
+  if (transfer->headers_.AddLine(std::string_view(data, n)) && transfer->HeaderBlockIsFinal()) {
+    transfer->final_ = true;
+  }
+  return n;
+}
+
+size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* transfer = static_cast<Transfer*>(self);
+  size_t n = size * count;
+  // libcurl passes no body of a response it goes past (redirect, authentication round), so a
+  // body byte means this response is the final one.
+  transfer->final_ = true;
+  size_t waiting = transfer->pending_.size() - transfer->pending_offset_;
+  if (waiting >= kPendingLimit) {
+    transfer->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  size_t direct = 0;
+  if (transfer->target_ && waiting == 0) {
+    direct = std::min(n, transfer->target_space_ - transfer->target_filled_);
+    std::memcpy(transfer->target_ + transfer->target_filled_, data, direct);
+    transfer->target_filled_ += direct;
+  }
+  transfer->pending_.insert(transfer->pending_.end(), data + direct, data + n);
+  return n;
+}
+
+}  // namespace prisk::inet::curl_backend

@@ -1,0 +1,82 @@
+// One HTTP request of the libcurl backend: set up from the request's settings, driven through
+// a curl multi handle up to the end of the final response's header block, then streamed into
+// the caller's buffers on demand.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/posix/inet_curl_proxy.h"
+#include "platform/posix/inet_curl_response.h"
+
+namespace prisk::inet::curl_backend {
+
+struct RequestSettings {
+  std::string url;   // absolute, already escaped
+  std::string verb;  // upper case
+  uint32_t flags = 0;
+  std::string user;
+  std::string password;
+  bool proxy_list_given = false;  // false: the environment's proxy variables apply
+  ProxyList proxies;
+  uint32_t connect_timeout_ms = 0;
+  uint32_t send_timeout_ms = 0;
+  uint32_t receive_timeout_ms = 0;
+};
+
+class Transfer {
+ public:
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  // Aborts a transfer still under way.
+  ~Transfer();
+
+  // Sends the request and returns once the final response's header block is complete; body
+  // bytes that came with it are kept for Read. False when no final response arrived.
+  bool Start(const RequestSettings& settings, const char* headers, uint32_t headers_length,
+             const void* body, uint32_t body_length);
+  // Up to `size` body bytes: what is already here, or else waits for the next piece. *read is 0
+  // at the end; false when the transfer failed and nothing is left.
+  bool Read(void* buffer, uint32_t size, uint32_t* read);
+
+  // The final response's headers; empty before Start or after a failed one.
+  const ResponseHeaders& headers() const { return headers_; }
+
+ private:
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+
+  void Configure(const RequestSettings& settings, const char* headers, uint32_t headers_length,
+                 const void* body, uint32_t body_length);
+  // One round of curl_multi_perform, then a wait for the sockets when `wait` is set.
+  void Drive(bool wait);
+  bool HeaderBlockIsFinal() const;
+  size_t TakePending(char* out, size_t size);
+
+  CURL* easy_ = nullptr;
+  CURLM* multi_ = nullptr;
+  curl_slist* header_list_ = nullptr;
+  ResponseHeaders headers_;
+
+  bool following_ = false;
+  bool server_auth_ = false;  // credentials given: a 401 may be answered by another round
+  bool proxy_auth_ = false;   // proxy credentials given: likewise for 407
+  bool final_ = false;        // the final response's header block is complete
+  bool done_ = false;
+  CURLcode result_ = CURLE_OK;
+  bool paused_ = false;
+
+  // Body bytes that arrived with nowhere to go: kept in order for the next Read.
+  std::vector<char> pending_;
+  size_t pending_offset_ = 0;
+  // The caller's buffer while a Read drives the transfer: bytes are written into it directly.
+  char* target_ = nullptr;
+  size_t target_space_ = 0;
+  size_t target_filled_ = 0;
+};
+
+}  // namespace prisk::inet::curl_backend
