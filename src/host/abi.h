@@ -209,6 +209,17 @@ inline constexpr int32_t NL_SYS_NOTIFY_FUNCTION = 1;
 inline constexpr int32_t NL_GET_CMD_FUNC_NAMES = 14;
 inline constexpr int32_t NL_GET_NOTIFY_LIB_FUNC_NAME = 15;
 inline constexpr int32_t NL_GET_DEPENDENT_LIBS = 16;
+// Linux only, the stand-in for posting a window message to the host's thread: the calling
+// thread's task queue, and a task posted to a queue (first: the queue, second: the address of a
+// ThreadTaskPost that stays valid until the task has run). A task runs on the queue's thread
+// while one of the library's waits pumps there. Windows uses real messages; the library answers
+// -1 to both there.
+inline constexpr int32_t NL_PRISK_CURRENT_THREAD_QUEUE = 0x5051;
+inline constexpr int32_t NL_PRISK_POST_THREAD_TASK = 0x5052;
+struct ThreadTaskPost {
+  void(PRISK_CDECL* task)(void* context);
+  void* context;
+};
 inline constexpr int32_t NRS_MALLOC = 2024;
 inline constexpr int32_t NRS_MFREE = 2025;
 inline constexpr int32_t NRS_RUNTIME_ERR = 2027;

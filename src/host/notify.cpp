@@ -3,6 +3,7 @@
 
 #include "host/descriptor.h"
 #include "host/host_calls.h"
+#include "platform/worker.h"
 
 namespace prisk {
 namespace {
@@ -12,7 +13,7 @@ const char kNoDependentFiles[8] = {};
 
 }  // namespace
 
-HostWord PRISK_STDCALL ProcessNotifyLib(int32_t message, HostParam first, HostParam /*second*/) {
+HostWord PRISK_STDCALL ProcessNotifyLib(int32_t message, HostParam first, HostParam second) {
   switch (message) {
     case NL_SYS_NOTIFY_FUNCTION:
       SetHostCallback(reinterpret_cast<NotifyFunction>(first));
@@ -23,6 +24,15 @@ HostWord PRISK_STDCALL ProcessNotifyLib(int32_t message, HostParam first, HostPa
       return reinterpret_cast<HostWord>(kNotifyEntryName);
     case NL_GET_DEPENDENT_LIBS:
       return reinterpret_cast<HostWord>(kNoDependentFiles);
+    case NL_PRISK_CURRENT_THREAD_QUEUE: {
+      uint64_t queue = platform::CurrentThreadQueue();
+      return queue == 0 ? -1 : static_cast<HostWord>(queue);
+    }
+    case NL_PRISK_POST_THREAD_TASK: {
+      const auto* post = reinterpret_cast<const ThreadTaskPost*>(second);
+      if (post == nullptr || post->task == nullptr) return -1;
+      return platform::PostThreadTask(first, post->task, post->context) ? 1 : -1;
+    }
     default:
       return -1;
   }

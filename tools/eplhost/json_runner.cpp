@@ -1,6 +1,8 @@
 // The `run` interpreter of JSON-lines requests.
 #include "json_runner.h"
 
+#include "during_call.h"
+
 #include <cmath>
 
 #include "run_error.h"
@@ -110,10 +112,33 @@ json JsonRunner::Call(const json& request) {
   frame.AddArguments(command, request.contains("args") ? request["args"] : json::array());
 
   prisk::HostValue result;
-  host_.Invoke(*index, result, frame.Records());
+  json during = json::array();
+  bool duringRan = false;
+  if (request.contains("during")) {
+    const json& lines = request["during"];
+    if (!lines.is_array()) throw RunError("\"during\" must be an array of requests");
+    uint32_t delayMs = 100;
+    if (request.contains("after_ms")) {
+      const json& after = request["after_ms"];
+      if (!after.is_number_unsigned()) throw RunError("\"after_ms\" must be a number of ms");
+      delayMs = after.get<uint32_t>();
+    }
+    // The lines run on this thread from inside the command's wait, as a window procedure would.
+    DuringCall nested(host_, delayMs, [&] {
+      for (const json& line : lines) during.push_back(Answer(line));
+    });
+    host_.Invoke(*index, result, frame.Records());
+    duringRan = nested.Ran();
+  } else {
+    host_.Invoke(*index, result, frame.Records());
+  }
   json answer = {{"ok", true}};
   answer["result"] = TakeResult(host_, variables_, command, result);
   answer["outs"] = frame.Outs();
+  if (request.contains("during")) {
+    answer["during"] = std::move(during);
+    answer["during_ran"] = duringRan;
+  }
   return answer;
 }
 
@@ -121,7 +146,7 @@ json JsonRunner::Answer(const json& request) {
   try {
     if (!request.is_object()) throw RunError("a request must be a JSON object");
     if (request.contains("call")) {
-      ExpectOnlyKeys(request, {"call", "self", "args"});
+      ExpectOnlyKeys(request, {"call", "self", "args", "during", "after_ms"});
       return Call(request);
     }
     if (request.contains("new")) {

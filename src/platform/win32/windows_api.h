@@ -9,3 +9,5 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <oleauto.h>
+#include <wininet.h>

@@ -1,0 +1,39 @@
+// The C runtime's local-time conversions behind LocalSeconds and LocalTimeFromSeconds, shared by
+// both platforms (each supplies its own thread-safe localtime).
+#pragma once
+
+#include <ctime>
+#include <limits>
+#include <optional>
+
+#include "platform/clock.h"
+
+namespace prisk::platform::detail {
+
+inline std::optional<int32_t> MktimeSeconds(const CalendarTime& fields) {
+  if (fields.year < 1900) return 0;
+  std::tm tm{};
+  tm.tm_year = fields.year - 1900;
+  tm.tm_mon = fields.month - 1;
+  tm.tm_mday = fields.day;
+  tm.tm_hour = fields.hour;
+  tm.tm_min = fields.minute;
+  tm.tm_sec = fields.second;
+  tm.tm_isdst = -1;
+  std::time_t seconds = std::mktime(&tm);
+  if (seconds < 0 || seconds > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(seconds);
+}
+
+inline CalendarTime FieldsFromTm(const std::tm& tm) {
+  CalendarTime fields;
+  fields.year = static_cast<uint16_t>(tm.tm_year + 1900);
+  fields.month = static_cast<uint16_t>(tm.tm_mon + 1);
+  fields.day = static_cast<uint16_t>(tm.tm_mday);
+  fields.hour = static_cast<uint16_t>(tm.tm_hour);
+  fields.minute = static_cast<uint16_t>(tm.tm_min);
+  fields.second = static_cast<uint16_t>(tm.tm_sec);
+  return fields;
+}
+
+}  // namespace prisk::platform::detail

@@ -1,0 +1,136 @@
+// The worker wait on Linux: a std::thread for the task and a per-thread task queue that the
+// waiting thread drains as Windows drains its message queue.
+#include "platform/worker.h"
+
+// <chrono> itself holds a u8 literal that -fexec-charset=GBK cannot take; the clocks and
+// durations come with <condition_variable> and <thread>.
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+namespace prisk::platform {
+namespace {
+
+struct PostedTask {
+  ThreadTask task;
+  void* context;
+};
+
+// One thread's queue. Its mutex also guards the completion flags of the workers the thread
+// waits for, so that a worker ending and a task arriving wake the same wait without a race.
+struct ThreadQueue {
+  uint64_t id = 0;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<PostedTask> tasks;
+};
+
+class QueueRegistry {
+ public:
+  std::shared_ptr<ThreadQueue> Create() {
+    auto queue = std::make_shared<ThreadQueue>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue->id = ++lastId_;
+    queues_[queue->id] = queue;
+    return queue;
+  }
+  void Remove(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queues_.erase(id);
+  }
+  std::shared_ptr<ThreadQueue> Find(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = queues_.find(id);
+    return found == queues_.end() ? nullptr : found->second.lock();
+  }
+
+ private:
+  std::mutex mutex_;
+  uint64_t lastId_ = 0;
+  std::unordered_map<uint64_t, std::weak_ptr<ThreadQueue>> queues_;
+};
+
+// Never destroyed: worker threads may outlive static destruction at process exit.
+QueueRegistry& Registry() {
+  static QueueRegistry* registry = new QueueRegistry;
+  return *registry;
+}
+
+// The calling thread's queue, made on first use and unregistered when the thread ends.
+struct QueueOwner {
+  std::shared_ptr<ThreadQueue> queue = Registry().Create();
+  ~QueueOwner() { Registry().Remove(queue->id); }
+};
+
+std::shared_ptr<ThreadQueue> MyQueue() {
+  thread_local QueueOwner owner;
+  return owner.queue;
+}
+
+struct Completion {
+  bool done = false;  // guarded by the waiting thread's queue mutex
+};
+
+}  // namespace
+
+uint64_t CurrentThreadQueue() { return MyQueue()->id; }
+
+bool PostThreadTask(uint64_t queueId, ThreadTask task, void* context) {
+  std::shared_ptr<ThreadQueue> queue = Registry().Find(queueId);
+  if (queue == nullptr || task == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->tasks.push_back({task, context});
+  }
+  queue->wake.notify_all();
+  return true;
+}
+
+WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
+  std::shared_ptr<ThreadQueue> queue = MyQueue();
+  auto completion = std::make_shared<Completion>();
+  try {
+    std::thread worker([queue, completion, task = std::move(task)]() mutable {
+      try {
+        task();
+      } catch (...) {
+      }
+      task = nullptr;  // whatever the task owns goes before the waiter hears of the end
+      {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        completion->done = true;
+      }
+      queue->wake.notify_all();
+    });
+    worker.detach();
+  } catch (...) {
+    return WaitOutcome::kNotStarted;
+  }
+
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  for (;;) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
+    bool woken = queue->wake.wait_until(
+        lock, deadline, [&] { return completion->done || !queue->tasks.empty(); });
+    if (completion->done) return WaitOutcome::kFinished;
+    if (!woken) return WaitOutcome::kGaveUp;
+    // Like the message drain on Windows: take tasks until the queue is empty, those that the
+    // tasks themselves post included.
+    while (!queue->tasks.empty()) {
+      PostedTask posted = queue->tasks.front();
+      queue->tasks.pop_front();
+      lock.unlock();
+      posted.task(posted.context);
+      lock.lock();
+    }
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lock.lock();
+  }
+}
+
+}  // namespace prisk::platform
