@@ -177,6 +177,22 @@ TEST_F(InetExchange, CredentialsAnswerTheChallengeUnlessNoAuth) {
   }
 }
 
+// The test server answers an absolute request line too, so it can stand in for the proxy: the
+// echo shows whether the request came through it.
+TEST_F(InetExchange, ProxyListChoosesTheProxyByScheme) {
+  uint16_t nowhere = UnusedPort();
+  std::string self = "127.0.0.1:" + std::to_string(port());
+  std::string absolute = "GET http://127.0.0.1:" + std::to_string(nowhere) + "/echo HTTP/1.1\r\n";
+  for (const std::string& list : {self, "http://" + self, "http=" + self, "https=x:1 http=" + self}) {
+    Exchange exchange(nowhere, "GET", "/echo", 0, nullptr, nullptr, list.c_str());
+    ASSERT_TRUE(exchange.Send()) << list;
+    EXPECT_EQ(exchange.ReadAll().rfind(absolute, 0), 0u) << list;
+  }
+  // A list without an entry for http sends it direct, to a port where nothing listens.
+  Exchange direct(nowhere, "GET", "/echo", 0, nullptr, nullptr, ("https=" + self).c_str());
+  EXPECT_FALSE(direct.Send());
+}
+
 TEST_F(InetExchange, SessionsOnSeveralThreadsAtOnce) {
   std::vector<std::thread> threads;
   std::vector<int> ok(4, 0);

@@ -21,6 +21,14 @@ namespace prisk::inet::testing {
 
 TestServer* ServerTest::server_ = nullptr;
 
+void ServerTest::SetUpTestSuite() {
+  for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
+                           "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
+    unsetenv(name);
+  }
+  server_ = new TestServer();
+}
+
 TestServer::TestServer() {
   int out[2];
   if (pipe(out) != 0) return;

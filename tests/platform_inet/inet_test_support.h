@@ -34,7 +34,8 @@ class TestServer {
 // after its last.
 class ServerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new TestServer(); }
+  // Also clears the proxy variables of this process, so that requests go where the test says.
+  static void SetUpTestSuite();
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
