@@ -1,0 +1,189 @@
+// The reader's tokens: white space, punctuation, literals, the extent of strings and numbers
+// (eight bytes at a time through strings), and comments with where they are placed.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "json/json_reader_internal.h"
+
+namespace prisk::json::detail {
+
+namespace {
+
+// Byte classes: white space, digits, and the other characters a number token runs over.
+enum : uint8_t { kSpace = 1, kDigit = 2, kNumberOther = 4 };
+
+constexpr auto kByteClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] = kSpace;
+  for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
+  for (unsigned char c : {'.', 'e', 'E', '+', '-'}) table[c] = kNumberOther;
+  return table;
+}();
+
+inline uint8_t ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+// High bit set in each byte of `word` equal to `byte`, exact up to the first such byte (the
+// classic SWAR zero-byte test: a borrow can only mark bytes above a true match).
+inline uint64_t ByteMatches(uint64_t word, uint8_t byte) {
+  uint64_t x = word ^ (0x0101010101010101ull * byte);
+  return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
+// The offset of the first quote or backslash among the 8 bytes at `p`, 8 when there is none.
+inline unsigned FirstQuoteOrBackslash(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t found = ByteMatches(word, '"') | ByteMatches(word, '\\');
+  return found == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(found)) / 8;
+#else
+  for (unsigned i = 0; i < 8; ++i) {
+    if (p[i] == '"' || p[i] == '\\') return i;
+  }
+  return 8;
+#endif
+}
+
+// From just after a string's opening quote, moves `cur` past its closing quote; a backslash
+// makes the next byte part of the string whatever it is (and the token escaped). False, with
+// `cur` at the end, when the text ends first.
+bool ScanString(const char*& cur, const char* end, bool& escaped) {
+  const char* p = cur;
+  for (;;) {
+    // Eight bytes at a time to the next quote or backslash, then byte by byte near the end.
+    while (end - p >= 8) {
+      unsigned at = FirstQuoteOrBackslash(p);
+      p += at;
+      if (at != 8) break;
+    }
+    if (p == end) break;
+    char c = *p++;
+    if (c == '"') {
+      cur = p;
+      return true;
+    }
+    if (c == '\\') {
+      escaped = true;
+      if (p == end) break;
+      ++p;
+    }
+  }
+  cur = end;
+  return false;
+}
+
+}  // namespace
+
+void Reader::ReadToken(Token& t) {
+  for (;;) {
+    while (cur_ != end_ && ClassOf(*cur_) == kSpace) ++cur_;
+    t.type = Tok::Error;
+    t.escaped = false;
+    t.start = cur_;
+    t.end = cur_;
+    if (cur_ == end_) {
+      t.type = Tok::EndOfStream;
+      return;
+    }
+    char c = *cur_++;
+    switch (c) {
+      case '{': t.type = Tok::ObjectBegin; break;
+      case '}': t.type = Tok::ObjectEnd; break;
+      case '[': t.type = Tok::ArrayBegin; break;
+      case ']': t.type = Tok::ArrayEnd; break;
+      case ',': t.type = Tok::ArraySeparator; break;
+      case ':': t.type = Tok::MemberSeparator; break;
+      case '"':
+        t.type = ScanString(cur_, end_, t.escaped) ? Tok::String : Tok::Error;
+        break;
+      case '/':
+        if (ReadComment(t.start)) continue;
+        t.type = Tok::Error;
+        break;
+      case 't':
+      case 'f':
+      case 'n': {
+        const char* word = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+        size_t length = std::strlen(word);
+        if (static_cast<size_t>(end_ - cur_) >= length && std::memcmp(cur_, word, length) == 0) {
+          cur_ += length;
+          t.type = c == 't' ? Tok::True : c == 'f' ? Tok::False : Tok::Null;
+        }
+        break;
+      }
+      default:
+        if ((c >= '0' && c <= '9') || c == '-') {
+          // Integer tokens are digits after an optional leading "-"; any other number
+          // character makes the token a real.
+          uint8_t seen = 0;
+          while (cur_ != end_) {
+            uint8_t cls = ClassOf(*cur_);
+            if ((cls & (kDigit | kNumberOther)) == 0) break;
+            seen |= cls;
+            ++cur_;
+          }
+          t.escaped = (seen & kNumberOther) != 0;
+          t.type = Tok::Number;
+        }
+        break;
+    }
+    t.end = cur_;
+    return;
+  }
+}
+
+bool Reader::ReadComment(const char* commentBegin) {
+  char kind = cur_ != end_ ? *cur_++ : '\0';
+  if (kind == '*') {
+    bool closed = false;
+    while (cur_ != end_) {
+      char c = *cur_++;
+      if (c == '*' && cur_ != end_ && *cur_ == '/') {
+        ++cur_;
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) return false;
+  } else if (kind == '/') {
+    while (cur_ != end_) {
+      char c = *cur_++;
+      if (c == '\r' || c == '\n') break;
+    }
+  } else {
+    return false;
+  }
+  bool sameLine = lastValueEnd_ != nullptr && !NewLineSinceLastValue(commentBegin);
+  if (sameLine && kind == '*') {
+    for (const char* p = commentBegin; p != cur_; ++p) {
+      if (*p == '\r' || *p == '\n') {
+        sameLine = false;
+        break;
+      }
+    }
+  }
+  if (sameLine) {
+    if (lastValue_ != kNoSlot) stack_[lastValue_].AddCommentMarks(kCommentAfterOnSameLine);
+  } else {
+    commentsBefore_ = true;
+  }
+  return true;
+}
+
+// Whether a line break stands between the end of the last value and `upTo`; remembers how far
+// it looked so that a run of comments is scanned once.
+bool Reader::NewLineSinceLastValue(const char* upTo) {
+  if (!newLineSeen_) {
+    for (const char* p = newLineScanFrom_; p < upTo; ++p) {
+      if (*p == '\r' || *p == '\n') {
+        newLineSeen_ = true;
+        break;
+      }
+    }
+    if (!newLineSeen_ && upTo > newLineScanFrom_) newLineScanFrom_ = upTo;
+  }
+  return newLineSeen_;
+}
+
+}  // namespace prisk::json::detail
