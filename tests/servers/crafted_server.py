@@ -31,7 +31,8 @@ them while it canonicalises the URL):
   /date/FORM                a Date header in one of the forms of DATE_FORMS, or none
   /auth?user=U&pass=P       401 with a Basic challenge unless the request carries U:P
   /slow?ms=N                the answer after N milliseconds
-  /truncated?sent=N&length=M    Content-Length M, N body bytes, then the connection is reset
+  /truncated?sent=N&length=M    Content-Length M, N body bytes, then the connection ends
+  /drip?length=N&ms=M       Content-Length N, then 100 body bytes every M milliseconds
   /large?mb=N               N MiB of body with Content-Length (the client may leave early)
   /status?code=N            status N with a short body
 """
@@ -114,6 +115,8 @@ class Response:
         self.delay = 0.0
         self.truncate_at = None   # reset the connection after this many body bytes
         self.stream_length = None # a generated body of this many bytes
+        self.drip_length = None   # a body sent slowly, 100 bytes at a time
+        self.drip_interval = 0.1
 
     def add(self, name, value):
         self.headers.append((name.encode() if isinstance(name, str) else name,
@@ -245,6 +248,13 @@ def handle_truncated(req):
     return r
 
 
+def handle_drip(req):
+    r = Response(200, b"", "application/octet-stream")
+    r.drip_length = int(req.arg("length", "1000000"))
+    r.drip_interval = int(req.arg("ms", "100")) / 1000.0
+    return r
+
+
 def handle_large(req):
     r = Response(200, b"", "application/octet-stream")
     r.stream_length = int(req.arg("mb", "64")) << 20
@@ -260,7 +270,8 @@ ROUTES = [
     ("/echo", handle_echo), ("/cookies/", handle_cookies), ("/redirect", handle_redirect),
     ("/chain", handle_chain), ("/rel/", handle_rel), ("/craft", handle_craft),
     ("/chunked", handle_chunked), ("/date/", handle_date), ("/auth", handle_auth),
-    ("/slow", handle_slow), ("/truncated", handle_truncated), ("/large", handle_large),
+    ("/slow", handle_slow), ("/truncated", handle_truncated), ("/drip", handle_drip),
+    ("/large", handle_large),
     ("/status", handle_status),
 ]
 
@@ -323,6 +334,8 @@ def send_response(conn, req, r):
         out.append(b"Transfer-Encoding: chunked\r\n")
     elif r.stream_length is not None:
         out.append(b"Content-Length: %d\r\n" % r.stream_length)
+    elif r.drip_length is not None:
+        out.append(b"Content-Length: %d\r\n" % r.drip_length)
     elif r.send_length and r.status not in (204, 304):
         out.append(b"Content-Length: %d\r\n" % len(r.body))
     out.append(b"Connection: close\r\n\r\n")
@@ -340,10 +353,15 @@ def send_response(conn, req, r):
             n = min(left, len(block))
             conn.sendall(block[:n])
             left -= n
+    elif r.drip_length is not None:
+        left = r.drip_length
+        while left > 0:
+            time.sleep(r.drip_interval)
+            conn.sendall(b"d" * min(100, left))
+            left -= 100
     elif r.truncate_at is not None:
+        # The connection then ends in an orderly way, well before Content-Length is reached.
         conn.sendall(r.body[:r.truncate_at])
-        time.sleep(0.2)
-        raise ConnectionResetError("truncated on purpose")
     else:
         conn.sendall(r.body)
 
