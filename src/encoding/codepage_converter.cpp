@@ -49,7 +49,6 @@ Dst* Fill(int64_t bound, Dst*& slot, int32_t& length, Convert convert) {
   if (bound < INT32_MAX) {
     buffer = static_cast<Dst*>(std::malloc((static_cast<size_t>(bound) + 1) * sizeof(Dst)));
     if (buffer != nullptr) {
-      platform::AdviseLargeBuffer(buffer, (static_cast<size_t>(bound) + 1) * sizeof(Dst));
       size = convert(buffer, static_cast<int32_t>(bound));
       if (size > 0) {
         if (void* exact = std::realloc(buffer, (static_cast<size_t>(size) + 1) * sizeof(Dst)))
@@ -95,6 +94,20 @@ Dst* ConvertInto(CodePage cp, const Src* src, int32_t count, Dst*& slot, int32_t
               [&](Dst* out, int32_t capacity) { return Call(cp, src, count, out, capacity); });
 }
 
+// One composition into `slot` by the service's `compose`, which gives at most `perByte` bytes a
+// source byte; the slot rules of ConvertInto.
+template <class Service>
+char* Compose(Service compose, int64_t perByte, const char* bytes, int32_t count, char*& slot,
+             int32_t& length) {
+  if (bytes == nullptr || count == 0) return nullptr;
+  Empty(slot, length);
+  if (count == -1) count = MeasureUpToTerminator(bytes);
+  if (count <= 0) return nullptr;
+  return Fill(count * perByte, slot, length, [&](char* out, int32_t capacity) {
+    return compose(bytes, count, out, capacity);
+  });
+}
+
 }  // namespace
 
 CodePageConverter::~CodePageConverter() {
@@ -119,40 +132,16 @@ const char* CodePageConverter::Utf16ToUtf8(const char16_t* units, int32_t count)
   return ConvertInto(CodePage::kUtf8, units, count, utf8Slot_, utf8Length_);
 }
 
-// Where the platform converts ANSI and UTF-8 into each other in one pass (Linux), the
-// compositions use it: the result is the same, and the UTF-16 slot is left empty rather than
-// holding the intermediate units. Every byte gives a unit, so the first step always gives
-// something for a source of at least one byte, and the second step always empties its slot.
+// The compositions are one call of the service each: its result is what the two steps through
+// UTF-16 give, and the UTF-16 slot is not used.
 const char* CodePageConverter::AnsiToUtf8(const char* bytes, int32_t count) {
-  if (bytes != nullptr && count != 0 && platform::ConvertsAnsiUtf8Directly()) {
-    Empty(utf16Slot_, utf16Length_);
-    Empty(utf8Slot_, utf8Length_);
-    if (count == -1) count = MeasureUpToTerminator(bytes);
-    if (count <= 0) return nullptr;
-    // A byte gives at most three UTF-8 bytes.
-    return Fill(static_cast<int64_t>(count) * 3, utf8Slot_, utf8Length_,
-                [&](char* out, int32_t capacity) {
-                  return platform::AnsiToUtf8Direct(bytes, count, out, capacity);
-                });
-  }
-  const char16_t* units = AnsiToUtf16(bytes, count);
-  return units != nullptr ? Utf16ToUtf8(units, -1) : nullptr;
+  // A byte gives at most one unit, a unit from code page 936 at most three UTF-8 bytes.
+  return Compose(platform::AnsiToUtf8, 3, bytes, count, utf8Slot_, utf8Length_);
 }
 
 const char* CodePageConverter::Utf8ToAnsi(const char* bytes, int32_t count) {
-  if (bytes != nullptr && count != 0 && platform::ConvertsAnsiUtf8Directly()) {
-    Empty(utf16Slot_, utf16Length_);
-    Empty(ansiSlot_, ansiLength_);
-    if (count == -1) count = MeasureUpToTerminator(bytes);
-    if (count <= 0) return nullptr;
-    // A byte gives at most one unit, a unit at most two ANSI bytes.
-    return Fill(static_cast<int64_t>(count) * 2, ansiSlot_, ansiLength_,
-                [&](char* out, int32_t capacity) {
-                  return platform::Utf8ToAnsiDirect(bytes, count, out, capacity);
-                });
-  }
-  const char16_t* units = Utf8ToUtf16(bytes, count);
-  return units != nullptr ? Utf16ToAnsi(units, -1) : nullptr;
+  // A byte gives at most one unit, a unit at most two ANSI bytes.
+  return Compose(platform::Utf8ToAnsi, 2, bytes, count, ansiSlot_, ansiLength_);
 }
 
 }  // namespace prisk

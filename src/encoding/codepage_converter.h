@@ -31,9 +31,8 @@ class CodePageConverter {
   const char* Utf16ToUtf8(const char16_t* units, int32_t count);
 
   // The two compositions: ANSI (or UTF-8) to UTF-16, then the units up to their first zero
-  // unit on to UTF-8 (or ANSI), so they stop at the first NUL of their source. Where the
-  // platform converts between ANSI and UTF-8 in one pass the UTF-16 slot is left empty instead
-  // of holding the intermediate units; the result is the same.
+  // unit on to UTF-8 (or ANSI), so they stop at the first NUL of their source. They write only
+  // the UTF-8 (or ANSI) slot: the units in between are not kept.
   const char* AnsiToUtf8(const char* bytes, int32_t count);
   const char* Utf8ToAnsi(const char* bytes, int32_t count);
 

@@ -3,7 +3,6 @@
 // give the same units and bytes as Windows for every input.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace prisk::platform {
@@ -23,16 +22,10 @@ int32_t MultiByteToWide(CodePage cp, const char* bytes, int32_t count, char16_t*
 int32_t WideToMultiByte(CodePage cp, const char16_t* units, int32_t count, char* out,
                         int32_t capacity);
 
-// ANSI straight to UTF-8, and UTF-8 straight to ANSI: exactly what the conversion to UTF-16
-// followed by the conversion of the units up to their first zero unit gives, in one pass. The
-// same size query and capacity rules. Only where ConvertsAnsiUtf8Directly() is true (Linux; on
-// Windows the two API calls are the conversion).
-bool ConvertsAnsiUtf8Directly();
-
-// A hint for a conversion buffer of `size` bytes about to be written: on Linux large buffers
-// ask for transparent huge pages, which spares most of the page faults of writing them.
-void AdviseLargeBuffer(void* buffer, size_t size);
-int32_t AnsiToUtf8Direct(const char* bytes, int32_t count, char* out, int32_t capacity);
-int32_t Utf8ToAnsiDirect(const char* bytes, int32_t count, char* out, int32_t capacity);
+// ANSI to UTF-8, and UTF-8 to ANSI: what MultiByteToWide of the `count` bytes followed by
+// WideToMultiByte of the units up to their first zero unit gives (nothing when the first unit
+// is zero). The same size query and capacity rules.
+int32_t AnsiToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity);
+int32_t Utf8ToAnsi(const char* bytes, int32_t count, char* out, int32_t capacity);
 
 }  // namespace prisk::platform
