@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "http_test_env.h"
@@ -97,10 +98,12 @@ TEST(FailingRequests, LeaveNoHandleSocketOrThread) {
     EXPECT_EQ(after.threads, before.threads) << "threads";
   }
   host.ExpectCleanAudit();
-  if (before.handles < 0 || before.threads < 0) {
-    GTEST_SKIP() << "this platform did not tell its " << (before.handles < 0 ? "handle" : "thread")
-                 << " count; only the host memory and the results were checked";
+  // Wine reports no process handle count; its thread count is still checked.
+  if (before.handles < 0 && before.threads < 0) {
+    GTEST_SKIP() << "this platform tells neither its handle nor its thread count; only the host "
+                 << "memory and the results were checked";
   }
+  if (before.handles < 0) std::printf("note: no handle count on this platform, threads only\n");
 }
 
 }  // namespace

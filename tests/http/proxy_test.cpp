@@ -37,11 +37,15 @@ TEST(Proxy, ListFormsForHttp) {
       "ftp=127.0.0.1:9 http=%X",
       "ftp=127.0.0.1:9;http=%X",
   };
+  // Wine's WinINet separates list entries at blanks only: after "ftp=…;" it finds no http entry
+  // and goes direct. Windows also takes ";", the separator of its own proxy settings.
+  auto wineDeparts = [](const std::string& form) { return form.find(';') != std::string::npos; };
   const std::string url = Url(TestServers().http, "/echo?via=proxy", TestServers().proxyTarget);
   prisk_test::HostSession host;
   for (const char* form : forms) {
     const std::string proxy = Fill(form);
     SCOPED_TRACE(proxy);
+    if (UnderWine() && wineDeparts(form)) continue;
     WireRequest wire = ParseWire(ResultBytes(Http(host, kReadFile, HttpArgs(url).Proxy(proxy))));
     ASSERT_TRUE(wire.parsed);
     EXPECT_EQ(wire.requestLine, "GET /echo?via=proxy HTTP/1.1");
@@ -79,6 +83,9 @@ TEST(Proxy, HttpsTunnel) {
   for (const char* form : {"%X", "https=%X"}) {
     const std::string proxy = Fill(form);
     SCOPED_TRACE(proxy);
+    // Wine's WinINet looks up the "http" entry of the list for https URLs too, so an "https=…"
+    // entry is never used there and the request goes direct.
+    if (UnderWine() && std::string(form).rfind("https=", 0) == 0) continue;
     const std::string before = StateFile("tinyproxy.log");
     WireRequest wire = ParseWire(
         ResultBytes(Http(host, kReadFile, HttpArgs(url).Proxy(proxy).Flags(kIgnoreCertCnInvalid))));

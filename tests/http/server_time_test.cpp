@@ -3,8 +3,8 @@
 // whenever the header is missing, of another form, or beyond the 32-bit seconds count.
 //
 // The timestamp depends on the computer's zone (the server's UTC fields are read as local
-// time). ctest runs this suite with TZ=Asia/Shanghai (UTC+8, no daylight saving since 1991), and
-// the literal values below are those of such a computer.
+// time). ctest runs this suite with TZ=CST-8 (UTC+8 without daylight saving), and the literal
+// values below are those of such a computer.
 #include <gtest/gtest.h>
 
 #include <chrono>
