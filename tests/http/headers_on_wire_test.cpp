@@ -129,6 +129,34 @@ TEST(HeadersOnWire, RefererWithoutBlanksAndCredentials) {
   host.ExpectCleanAudit();
 }
 
+// The URL is canonicalised before it is split: blanks and bytes above 0x7F are percent-encoded
+// and "." and ".." segments resolved, so the server gets a clean request line. The Referer line
+// keeps the URL as given.
+TEST(HeadersOnWire, CanonicalisedRequestLine) {
+  REQUIRE_SERVERS();
+  const struct {
+    const char* path;
+    const char* requestLine;
+    bool doubleByte;
+  } cases[] = {
+      {"/echo/a b/c", "GET /echo/a%20b/c HTTP/1.1", false},
+      {"/x/../echo/./y/", "GET /echo/y/ HTTP/1.1", false},
+      {"/echo/\xD6\xD0\xCE\xC4/z", "GET /echo/%D6%D0%CE%C4/z HTTP/1.1", true},
+  };
+  prisk_test::HostSession host;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requestLine);
+    // Wine's InternetCanonicalizeUrlA cuts the URL short at raw double-byte characters.
+    if (c.doubleByte && UnderWine()) continue;
+    const std::string url = Url(TestServers().http, c.path);
+    WireRequest wire = ParseWire(ResultBytes(Http(host, kReadFile, HttpArgs(url))));
+    ASSERT_TRUE(wire.parsed);
+    EXPECT_EQ(wire.requestLine, c.requestLine);
+    EXPECT_EQ(HeaderValue(wire, "Referer"), url);
+  }
+  host.ExpectCleanAudit();
+}
+
 // 提交信息 as a text, a byte set (any bytes, NUL included) or an integer (no data at all).
 TEST(HeadersOnWire, PostDataForms) {
   REQUIRE_SERVERS();

@@ -139,7 +139,10 @@ HttpArgs& HttpArgs::BodyBytes(std::string_view b) {
 }
 
 json HttpArgs::Args() const {
-  json out = json::array({{{"text", url}}, verb, proxy, headers, body, gzip, flags});
+  // A URL holding bytes above 0x7F goes as those exact (ANSI) bytes.
+  const bool ascii = std::all_of(url.begin(), url.end(), [](char c) { return (c & 0x80) == 0; });
+  json address = ascii ? json{{"text", url}} : json{{"text_hex", prisk_test::ToHex(url)}};
+  json out = json::array({address, verb, proxy, headers, body, gzip, flags});
   out.push_back(cookieVar.empty() ? json{{"omit", true}} : json{{"out_text", cookieVar}});
   out.push_back(headerVar.empty() ? json{{"omit", true}} : json{{"out_text", headerVar}});
   return out;

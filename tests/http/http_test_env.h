@@ -65,7 +65,7 @@ std::string CraftUrl(const Craft& craft);
 
 // The nine arguments of the HTTP commands (完整网址 … 返回网页头); unset ones are left out.
 struct HttpArgs {
-  std::string url;
+  std::string url;  // ANSI bytes
   json verb = {{"omit", true}};
   json proxy = {{"omit", true}};
   json headers = {{"omit", true}};
