@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/memory.h"
+
 namespace prisk::http {
 namespace {
 
@@ -244,8 +246,10 @@ bool HttpExchange::ReadBody() {
   body_.Reset();
   if (request_ == nullptr) return false;
   // A Content-Length sizes the buffer once; the body may still turn out shorter or longer.
-  if (contentLength_ > 0 && static_cast<uint64_t>(contentLength_) <= kMaxBodySize) {
-    body_.Reserve(static_cast<size_t>(contentLength_));
+  if (contentLength_ > 0 && static_cast<uint64_t>(contentLength_) <= kMaxBodySize &&
+      body_.Reserve(static_cast<size_t>(contentLength_)) &&
+      body_.capacity() >= platform::kLargeBlockSize) {
+    platform::AdviseLargeBlock(body_.spare(), body_.capacity());
   }
   for (;;) {
     uint32_t read = 0;

@@ -103,15 +103,9 @@ void PrintResult(const json& r, std::ostream& out, const std::string& outFile) {
   } else if (r.contains("bytes")) {
     out << "(null)\n";
   } else if (r.contains("bytes_hex")) {
-    const std::string hex = r["bytes_hex"].get<std::string>();
-    if (outFile.empty()) {
-      out << hex << '\n';
-    } else {
-      std::ofstream file(outFile, std::ios::binary | std::ios::trunc);
-      const std::string bytes = *FromHex(hex);
-      file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!file) throw RunError("cannot write " + outFile);
-    }
+    out << r["bytes_hex"].get<std::string>() << '\n';
+  } else if (r.contains("bytes_length")) {
+    // Written to the --out file already.
   } else if (r.contains("int")) {
     out << r["int"].get<int64_t>() << '\n';
   } else if (r.contains("int64")) {
@@ -233,11 +227,25 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
     prisk::HostValue result;
     host.Invoke(*index, result, frame.Records());
     json r;
+    bool outFileWritten = false;
     try {
-      r = TakeResult(host, variables, cmd, result);
+      if (options.outFile.empty()) {
+        r = TakeResult(host, variables, cmd, result);
+      } else {
+        // The bytes go to the file as they stand: a result of hundreds of megabytes takes no
+        // detour through hex.
+        r = TakeResult(host, variables, cmd, result, [&](std::string_view bytes) {
+          std::ofstream file(options.outFile, std::ios::binary | std::ios::trunc);
+          file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+          outFileWritten = static_cast<bool>(file);
+        });
+      }
     } catch (const RunError& e) {
       err << "eplhost: the library broke a host rule: " << e.what() << '\n';
       exitCode = 1;
+    }
+    if (exitCode == 0 && r.contains("bytes_length") && !outFileWritten) {
+      throw RunError("cannot write " + options.outFile);
     }
     if (exitCode == 0) PrintResult(r, out, options.outFile);
     json outs = frame.Outs();

@@ -320,7 +320,8 @@ json DateAnswer(double ole) {
 }  // namespace
 
 json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& command,
-                const prisk::HostValue& result) {
+                const prisk::HostValue& result,
+                const std::function<void(std::string_view)>& bytesSink) {
   AllocationRegistry& registry = host.Registry();
   const DataType type = command.result;
 
@@ -373,8 +374,15 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
           *size < prisk::kHostBytesHeader + static_cast<size_t>(bytes->length)) {
         throw RunError("the result byte set's header does not fit its block");
       }
-      json answer = {{"bytes_hex", ToHex(std::string_view(reinterpret_cast<const char*>(bytes->data),
-                                                          static_cast<size_t>(bytes->length)))}};
+      const std::string_view data(reinterpret_cast<const char*>(bytes->data),
+                                  static_cast<size_t>(bytes->length));
+      json answer;
+      if (bytesSink) {
+        bytesSink(data);
+        answer = {{"bytes_length", bytes->length}};
+      } else {
+        answer = {{"bytes_hex", ToHex(data)}};
+      }
       registry.Free(bytes);
       return answer;
     }

@@ -3,6 +3,9 @@
 // result type and then released (or taken over, for objects) as their owner.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -74,8 +77,11 @@ class CallFrame {
 // Reads the result record by the command's declared result, then releases what the host owns
 // (texts, byte sets, arrays and their texts) or takes over returned objects as new variables.
 // RunError when the library returned an address the host never allocated or a malformed block.
+// With a `bytesSink`, a byte-set result goes to it as it stands (the answer then holds only its
+// length, {"bytes_length":n}), sparing large results the hex form.
 Json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& command,
-                          const prisk::HostValue& result);
+                const prisk::HostValue& result,
+                const std::function<void(std::string_view)>& bytesSink = {});
 
 // A host text as an answer: {"text":UTF-8,"hex":ANSI bytes} or {"text":null}.
 Json TextAnswer(const char* text);

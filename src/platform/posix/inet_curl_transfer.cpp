@@ -34,7 +34,7 @@ bool Transfer::Start(const RequestSettings& settings, const char* headers,
   if (!easy_ || !multi_) return false;
   Configure(settings, headers, headers_length, body, body_length);
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
-  while (!final_ && !done_) Drive(true);
+  while (!final_ && !done_) Drive([this] { return final_; });
   if (!final_) headers_ = ResponseHeaders();
   return final_;
 }
@@ -53,7 +53,7 @@ bool Transfer::Read(void* buffer, uint32_t size, uint32_t* read) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);
     }
-    while (got + target_filled_ == 0 && !done_) Drive(true);
+    while (got + target_filled_ == 0 && !done_) Drive([this] { return target_filled_ > 0; });
     got += target_filled_;
     target_ = nullptr;
     target_space_ = target_filled_ = 0;
@@ -74,7 +74,7 @@ size_t Transfer::TakePending(char* out, size_t size) {
   return n;
 }
 
-void Transfer::Drive(bool wait) {
+void Transfer::Drive(const std::function<bool()>& progressed) {
   int running = 0;
   curl_multi_perform(multi_, &running);
   int queued = 0;
@@ -86,9 +86,10 @@ void Transfer::Drive(bool wait) {
       if (result_ == CURLE_OK && !headers_.empty()) final_ = true;
     }
   }
-  if (wait && !done_ && !final_ && !(target_ && target_filled_)) {
-    curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
-  }
+  // Sleep in poll until the sockets have something, unless this round already made the
+  // progress the caller waits for: looping on perform alone would spin a core while a slow
+  // server thinks.
+  if (!done_ && !progressed()) curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
 }
 
 bool Transfer::HeaderBlockIsFinal() const {

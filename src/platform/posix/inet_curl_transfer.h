@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ class Transfer {
   void Configure(const RequestSettings& settings, const char* headers, uint32_t headers_length,
                  const void* body, uint32_t body_length);
   // One round of curl_multi_perform, then a wait for the sockets when `wait` is set.
-  void Drive(bool wait);
+  // One round of the transfer, then a wait for its sockets unless `progressed` says the
+  // caller has what it waits for.
+  void Drive(const std::function<bool()>& progressed);
   bool HeaderBlockIsFinal() const;
   size_t TakePending(char* out, size_t size);
 

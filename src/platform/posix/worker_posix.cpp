@@ -1,6 +1,8 @@
-// The worker wait on Linux: a std::thread for the task and a per-thread task queue that the
+// The worker wait on Linux: a worker thread for the task and a per-thread task queue that the
 // waiting thread drains as Windows drains its message queue.
 #include "platform/worker.h"
+
+#include "platform/posix/worker_threads.h"
 
 // <chrono> itself holds a u8 literal that -fexec-charset=GBK cannot take; the clocks and
 // durations come with <condition_variable> and <thread>.
@@ -93,23 +95,19 @@ bool PostThreadTask(uint64_t queueId, ThreadTask task, void* context) {
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   std::shared_ptr<ThreadQueue> queue = MyQueue();
   auto completion = std::make_shared<Completion>();
-  try {
-    std::thread worker([queue, completion, task = std::move(task)]() mutable {
-      try {
-        task();
-      } catch (...) {
-      }
-      task = nullptr;  // whatever the task owns goes before the waiter hears of the end
-      {
-        std::lock_guard<std::mutex> lock(queue->mutex);
-        completion->done = true;
-      }
-      queue->wake.notify_all();
-    });
-    worker.detach();
-  } catch (...) {
-    return WaitOutcome::kNotStarted;
-  }
+  const bool started = posix::StartOnWorkerThread([queue, completion, task = std::move(task)]() mutable {
+    try {
+      task();
+    } catch (...) {
+    }
+    task = nullptr;  // whatever the task owns goes before the waiter hears of the end
+    {
+      std::lock_guard<std::mutex> lock(queue->mutex);
+      completion->done = true;
+    }
+    queue->wake.notify_all();
+  });
+  if (!started) return WaitOutcome::kNotStarted;
 
   std::unique_lock<std::mutex> lock(queue->mutex);
   for (;;) {
