@@ -7,7 +7,15 @@
 namespace eplhost {
 namespace {
 
+// The registry a call made current on its own thread, so that hosts on two threads each serve
+// their own calls; a thread that never made one current (a worker of the library, which must
+// not call the host) reaches the registry made current last, which counts the call as foreign.
+thread_local AllocationRegistry* t_current = nullptr;
 std::atomic<AllocationRegistry*> g_current{nullptr};
+
+AllocationRegistry* CurrentRegistry() {
+  return t_current != nullptr ? t_current : g_current.load();
+}
 
 }  // namespace
 
@@ -16,10 +24,14 @@ AllocationRegistry::AllocationRegistry() : owner_(std::this_thread::get_id()) {}
 AllocationRegistry::~AllocationRegistry() {
   AllocationRegistry* self = this;
   g_current.compare_exchange_strong(self, nullptr);
+  if (t_current == this) t_current = nullptr;
   for (auto& [address, size] : live_) std::free(reinterpret_cast<void*>(address));
 }
 
-void AllocationRegistry::MakeCurrent() { g_current.store(this); }
+void AllocationRegistry::MakeCurrent() {
+  t_current = this;
+  g_current.store(this);
+}
 
 void AllocationRegistry::NoteThread() {
   if (std::this_thread::get_id() != owner_) ++foreignThreadCalls_;
@@ -90,7 +102,7 @@ int64_t AllocationRegistry::OtherMessages() const {
 prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message,
                                                            prisk::HostParam first,
                                                            prisk::HostParam /*second*/) {
-  AllocationRegistry* registry = g_current.load();
+  AllocationRegistry* registry = CurrentRegistry();
   if (registry == nullptr) return 0;
   switch (message) {
     case prisk::NRS_MALLOC:

@@ -49,7 +49,8 @@ class AllocationRegistry {
   int64_t OtherMessages() const;
 
   // The callback handed to the library with notify message 1. It serves the registry made
-  // current with MakeCurrent; with none current it answers 0 (no memory).
+  // current with MakeCurrent on the calling thread (or, on a thread that made none current, the
+  // one made current last); with none it answers 0 (no memory).
   static prisk::HostWord PRISK_STDCALL Callback(int32_t message, prisk::HostParam first,
                                                 prisk::HostParam second);
   void MakeCurrent();
