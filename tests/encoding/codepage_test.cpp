@@ -7,40 +7,22 @@
 
 #include "encoding/codepage_converter.h"
 #include "support/host_session.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "support/wine.h"
 
 namespace {
 
 using nlohmann::json;
 using prisk::CodePageConverter;
 using prisk_test::FromHex;
+using prisk_test::ResultHex;
+using prisk_test::RunningUnderWine;
 using prisk_test::ToHex;
-
-bool RunningUnderWine() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
+using prisk_test::UnitsHex;
 
 std::u16string Utf8Units(const std::string& bytes) {
   CodePageConverter c;
   const char16_t* u = c.Utf8ToUtf16(bytes.data(), static_cast<int32_t>(bytes.size()));
   return u == nullptr ? std::u16string() : std::u16string(u, c.utf16Length());
-}
-
-std::string UnitsHex(const std::u16string& units) {
-  std::string out;
-  char buf[8];
-  for (char16_t u : units) {
-    snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(u));
-    out += buf;
-  }
-  return out;
 }
 
 // Which invalid sequences give how many U+FFFD, as MultiByteToWideChar(CP_UTF8, 0) gives them.
@@ -137,6 +119,10 @@ TEST(CodePageConverter, SlotsCountsAndTerminators) {
   EXPECT_EQ(ToHex(std::string(ansi, c.ansiLength() + 1)), "CEC400");
   // A source that starts with NUL gives nothing at the second step.
   EXPECT_EQ(c.Utf8ToAnsi("\0A", 2), nullptr);
+  EXPECT_EQ(c.ansi(), nullptr);
+  // The compositions write only their result slot: the UTF-16 slot still holds "A\0B".
+  EXPECT_EQ(c.utf16Length(), 3);
+  EXPECT_EQ(c.utf16(), u);
 }
 
 TEST(CodePageConverter, AnsiSideOfCodePage936) {
@@ -186,14 +172,6 @@ TEST(CodePageConverter, LargeTextRoundTrip) {
 json Text(const std::string& utf8) { return {{"text", utf8}}; }
 json TextHex(const std::string& hex) { return {{"text_hex", hex}}; }
 json Bin(const std::string& hex) { return {{"bin_hex", hex}}; }
-
-// The result's exact ANSI bytes, or "null" for the empty text.
-std::string ResultHex(const json& answer) {
-  const json& r = answer.at("result");
-  if (r.contains("hex")) return r["hex"].get<std::string>();
-  if (r.contains("bytes_hex")) return r["bytes_hex"].get<std::string>();
-  return "null";
-}
 
 TEST(CodePageCommands, TableOfCases) {
   prisk_test::HostSession host;

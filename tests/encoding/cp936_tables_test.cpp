@@ -10,24 +10,18 @@
 #include "encoding/cp936_lower.h"
 #include "platform/posix/codepage/cp936_codec.h"
 #include "platform/posix/codepage/utf8_codec.h"
+#include "support/test_hex.h"
+#include "support/wine.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "support/windows_api.h"
 #endif
 
 namespace {
 
 namespace cp936 = prisk::cp936;
-
-std::string BytesHex(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (unsigned char b : bytes) {
-    snprintf(buf, sizeof buf, "%02X", b);
-    out += buf;
-  }
-  return out;
-}
+using prisk_test::RunningUnderWine;
+using prisk_test::ToHex;
 
 std::u16string Decode(const std::string& bytes) {
   char16_t out[16];
@@ -64,7 +58,7 @@ TEST(Cp936Tables, WellKnownCharacters) {
       {std::string("\x81\0A", 3), std::u16string(u"?\0A", 3)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.bytes), c.units) << BytesHex(c.bytes);
+    EXPECT_EQ(Decode(c.bytes), c.units) << ToHex(c.bytes);
   }
   EXPECT_EQ(Encode(u"\u4E2D\u20AC\uE000"), "\xD6\xD0\x80\xAA\xA1");
   EXPECT_EQ(Encode(u"\u00E9\u0E01\xFFFD"), "\xA8\xA6??");  // é exists; Thai and U+FFFD do not
@@ -127,7 +121,7 @@ void ExpectDirectEquals(Direct direct, const std::string& in, const std::string&
   bool same = size == static_cast<int32_t>(expected.size()) && a == size &&
               std::string(roomy, a) == expected && b == size &&
               std::string(exact, b) == expected;
-  if (!same && ++mismatches < 10) ADD_FAILURE() << BytesHex(in);
+  if (!same && ++mismatches < 10) ADD_FAILURE() << ToHex(in);
 }
 
 TEST(Cp936Direct, AnsiToUtf8EqualsTheTwoSteps) {
@@ -228,10 +222,6 @@ TEST(Cp936Lower, MatchesWindowsForEveryDoubleByteCharacter) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-}
-
-bool RunningUnderWine() {
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 // The portable UTF-8 decoder (the one the Linux build uses) against the live service: every

@@ -7,8 +7,7 @@
 #include "encoding/hex_reader.h"
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shlwapi.h>
+#include "support/windows_api.h"
 #endif
 
 namespace {

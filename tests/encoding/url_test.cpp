@@ -10,14 +10,10 @@
 namespace {
 
 using nlohmann::json;
+using prisk_test::ResultHex;
 
 json Text(const std::string& utf8) { return {{"text", utf8}}; }
 json TextHex(const std::string& hex) { return {{"text_hex", hex}}; }
-
-std::string ResultHex(const json& answer) {
-  const json& r = answer.at("result");
-  return r.contains("hex") ? r["hex"].get<std::string>() : "null";
-}
 
 std::string Ascii(const std::string& hex) { return prisk_test::FromHex(hex); }
 

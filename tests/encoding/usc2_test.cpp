@@ -10,13 +10,9 @@
 namespace {
 
 using nlohmann::json;
+using prisk_test::ResultHex;
 
 json Text(const std::string& utf8) { return {{"text", utf8}}; }
-
-std::string ResultHex(const json& answer) {
-  const json& r = answer.at("result");
-  return r.contains("hex") ? r["hex"].get<std::string>() : "null";
-}
 
 class Usc2Commands : public ::testing::Test {
  protected:

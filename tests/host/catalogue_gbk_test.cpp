@@ -4,11 +4,11 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/abi.h"
 #include "host/descriptor.h"
+#include "support/test_hex.h"
 
 namespace {
 
@@ -17,20 +17,12 @@ using prisk::CmdInfo;
 const prisk::LibInfo& Lib() { return prisk::LibraryDescriptor(); }
 const CmdInfo& Cmd(int index) { return Lib().commands[index]; }
 
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using prisk_test::ToHex;
 
 TEST(CatalogueTexts, ConversionToGbkIsTheHostsCodePage) {
   // 澄砾 is B3CE C0F9 in code page 936; a wrong execution charset would give UTF-8 bytes here.
-  EXPECT_EQ(Hex(Lib().name), "B3CEC0F948545450B2D9D7F7D6A7B3D6BFE2");
-  EXPECT_EQ(Hex(Cmd(18).name), "B9B9D4EC");  // 构造
+  EXPECT_EQ(ToHex(Lib().name), "B3CEC0F948545450B2D9D7F7D6A7B3D6BFE2");
+  EXPECT_EQ(ToHex(Cmd(18).name), "B9B9D4EC");  // 构造
   EXPECT_STREQ(Lib().name, "澄砾HTTP操作支持库");
   EXPECT_STREQ(Lib().description, "提供HTTP读文件、编码转换、JSON解析等操作支持");
 }
@@ -46,13 +38,13 @@ TEST(CatalogueTexts, CategoryListEndsWithAnEmptyText) {
   const std::vector<std::string> expected = {"0000HTTP操作", "0000FTP操作", "0015编码转换",
                                              "0000其他操作"};
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(Hex(texts[2]), "30303135B1E0C2EBD7AABBBB");
+  EXPECT_EQ(ToHex(texts[2]), "30303135B1E0C2EBD7AABBBB");
 }
 
 TEST(CatalogueTexts, ProductWordBeginsEveryNameButTheMethods) {
   for (int i = 0; i < 60; ++i) {
     const bool method = i >= 18 && i <= 49;
-    EXPECT_EQ(Hex(Cmd(i).name).rfind("B3CEC0F9", 0) == 0, !method) << "command " << i;
+    EXPECT_EQ(ToHex(Cmd(i).name).rfind("B3CEC0F9", 0) == 0, !method) << "command " << i;
   }
   EXPECT_STREQ(Cmd(0).name, "澄砾HTTP读文件");
   EXPECT_STREQ(Cmd(46).name, "取小数属性");
@@ -121,7 +113,7 @@ TEST(CatalogueTexts, ArgumentExplanations) {
         << "command " << c.command << " argument " << c.argument;
   }
   // The trailing space is part of the path example.
-  EXPECT_EQ(Hex(Cmd(49).args[0].explanation), "B1C8C8E73A20D2BBBCB6BDDAB5E32FB6FEBCB6BDDAB5E320");
+  EXPECT_EQ(ToHex(Cmd(49).args[0].explanation), "B1C8C8E73A20D2BBBCB6BDDAB5E32FB6FEBCB6BDDAB5E320");
 }
 
 TEST(CatalogueTexts, ExtendedExtractorRepeatsTheTailOfThePlainOne) {

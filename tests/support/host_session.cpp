@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "hex.h"
-
 namespace prisk_test {
 
 std::string LibraryPath() { return PRISK_TEST_BINARY_DIR "/bin/" EPLHOST_DEFAULT_LIBRARY; }
@@ -57,17 +55,6 @@ void HostSession::ExpectCleanAudit() {
   EXPECT_EQ(audit.value("bad_frees", -1), 0) << "double or unknown frees: " << audit.dump();
   EXPECT_EQ(host_->Registry().ForeignThreadCalls(), 0)
       << "the library called the host from another thread";
-}
-
-std::string ToHex(std::string_view bytes) { return eplhost::ToHex(bytes); }
-
-std::string FromHex(std::string_view hex) {
-  std::optional<std::string> bytes = eplhost::FromHex(hex);
-  if (!bytes) {
-    ADD_FAILURE() << "malformed hex \"" << hex << "\"";
-    return {};
-  }
-  return *bytes;
 }
 
 }  // namespace prisk_test

@@ -4,13 +4,13 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "class_variables.h"
 #include "host.h"
 #include "json_runner.h"
+#include "test_hex.h"  // the hex forms requests and answers carry bytes in
 
 namespace prisk_test {
 
@@ -51,8 +51,5 @@ class HostSession {
 
 // The library built beside the test binaries.
 std::string LibraryPath();
-
-std::string ToHex(std::string_view bytes);  // upper-case hex, no spaces
-std::string FromHex(std::string_view hex);  // a test failure (and "") for malformed hex
 
 }  // namespace prisk_test
