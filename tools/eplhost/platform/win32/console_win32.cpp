@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "console.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/eplhost_windows_api.h"
 
 namespace eplhost {
 

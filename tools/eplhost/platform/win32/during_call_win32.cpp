@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "during_call.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/eplhost_windows_api.h"
 
 namespace eplhost {
 namespace {

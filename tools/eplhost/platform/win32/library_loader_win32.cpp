@@ -1,6 +1,6 @@
 // Loading the library on Windows: LoadLibraryA / GetProcAddress, as the EPL host does.
 #include "library_loader.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/eplhost_windows_api.h"
 
 namespace eplhost {
 

@@ -1,5 +1,5 @@
 // UTF-8 <-> ANSI for the Windows build: the system's own converters, through UTF-16.
-#include "platform/win32/windows_api.h"
+#include "platform/win32/eplhost_windows_api.h"
 #include "text_codec.h"
 
 namespace eplhost {
