@@ -1,6 +1,6 @@
 #!/bin/sh
 # The product exports exactly what a host looks up by name, and the DLL imports only Windows
-# system DLLs (everything else is linked statically).
+# system DLLs (everything else is linked statically) and holds no posix-only code.
 #   check_exports.sh linux   PATH/libpriskhttp.so
 #   check_exports.sh windows PATH/PriskHttp.fne OBJDUMP
 set -u
@@ -27,6 +27,12 @@ case "$kind" in
       esac
     done
     echo "imports: $(echo $imports)"
+    # The Linux code-page codecs belong to the posix service: the DLL never links them.
+    symbols=$("$objdump" -t "$lib") || exit 1
+    printf '%s\n' "$symbols" | grep -q '_ZN5prisk' || { echo "no symbol table to check"; exit 1; }
+    if printf '%s\n' "$symbols" | grep -E '_ZN5prisk(5cp936|4utf8)'; then
+      echo "links the Linux code-page codecs"; exit 1
+    fi
     ;;
   *) echo "usage: check_exports.sh linux|windows LIB [OBJDUMP]"; exit 2 ;;
 esac
