@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/inet.h"
+#include "support/wine.h"
 
 namespace prisk::inet {
 namespace {
@@ -37,10 +38,20 @@ TEST(InetCanonicalize, EscapesUnsafeBytesAndResolvesDotSegments) {
       {"http://a.example/trailing  ", "http://a.example/trailing"},
       {"https://u:p@a.example/%7Euser/", "https://u:p@a.example/%7Euser/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Canonical(c.url), c.canonical) << c.url;
+  for (const Case& c : cases) {
+    // Wine's canonicaliser departs from Windows here: it leaves double-byte bytes raw (and cuts
+    // the URL short after them), leaves blanks in the query unescaped and adds no "/" before a
+    // query that follows a port.
+    if (prisk_test::RunningUnderWine() && (std::string(c.url).find('?') != std::string::npos ||
+                                           std::string(c.url).find('\xC4') != std::string::npos)) {
+      continue;
+    }
+    EXPECT_EQ(Canonical(c.url), c.canonical) << c.url;
+  }
 }
 
 TEST(InetCanonicalize, RejectsAUrlWithoutScheme) {
+  if (prisk_test::RunningUnderWine()) GTEST_SKIP() << "Wine canonicalises a URL without scheme";
   char buffer[64];
   uint32_t length = sizeof buffer, error = 0;
   EXPECT_FALSE(PlatformClient().Canonicalize("www.example.com/x", buffer, &length, &error));
@@ -49,6 +60,9 @@ TEST(InetCanonicalize, RejectsAUrlWithoutScheme) {
 }
 
 TEST(InetCanonicalize, ReportsTheSizeNeededIncludingTheNul) {
+  if (prisk_test::RunningUnderWine()) {
+    GTEST_SKIP() << "Wine answers a small buffer with error 87 and no size";
+  }
   const char* url = "http://a.example/x y";  // canonical: 22 characters
   char buffer[32];
   uint32_t error = 0;
@@ -79,7 +93,7 @@ TEST(InetCrack, SplitsSchemeHostPortPathAndCredentials) {
       {"HTTPS://a.example:8443/x", Scheme::kHttps, 8443, "a.example", "/x", "", ""},
       {"http://u:pw@a.example:81/x", Scheme::kHttp, 81, "a.example", "/x", "u", "pw"},
       {"http://only@a.example/", Scheme::kHttp, 80, "a.example", "/", "only", ""},
-      {"ftp://f.example/file", Scheme::kUnknown, 0, "f.example", "/file", "", ""},
+      {"ftp://f.example/file", Scheme::kUnknown, 21, "f.example", "/file", "", ""},
       {"ftp://f.example:2121/", Scheme::kUnknown, 2121, "f.example", "/", "", ""},
   };
   for (const Case& c : cases) {
@@ -99,6 +113,8 @@ TEST(InetCrack, RejectsMalformedUrlsAndPartsBeyondTheirCapacity) {
   std::string long_host = "http://" + std::string(kHostNameCapacity, 'h') + "/";
   for (const std::string& url : {std::string("no scheme here"), std::string("http://h:99999/"),
                                  std::string("http://h:8x/"), long_path, long_host}) {
+    // Wine takes any port text; Windows refuses one that is not a port number.
+    if (prisk_test::RunningUnderWine() && url.find("://h:") != std::string::npos) continue;
     UrlParts parts;
     EXPECT_FALSE(PlatformClient().Crack(url.c_str(), &parts)) << url.substr(0, 40);
   }

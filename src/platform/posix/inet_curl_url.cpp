@@ -119,6 +119,9 @@ bool CrackUrl(std::string_view url, UrlParts* parts) {
   } else if (scheme == "https") {
     parts->scheme = Scheme::kHttps;
     default_port = 443;
+  } else if (scheme == "ftp") {
+    // WinINet knows the FTP port too; the engine then speaks plain HTTP to it.
+    default_port = 21;
   }
 
   size_t pos = scheme_length + 3;
