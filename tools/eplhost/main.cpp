@@ -57,6 +57,7 @@ Verbs:
       JSON lines from FILE or standard input, one answer line per input line:
         {"new":"V"}  {"free":"V"}  {"assign":"DST","from":"SRC"}  {"audit":true}
         {"call":CMD,"self":"V","args":[ARG...]}
+        {"call":...,"during":[REQUEST...],"after_ms":N}   (REQUESTs run while CMD waits)
       See docs/eplhost.md for the argument and answer forms.
 
 Exit codes: 0 success; 1 the library broke a host rule (bad result block, bad free, leak);
