@@ -61,7 +61,8 @@ Resources Count() { return {Entries("/proc/self/fd"), Entries("/proc/self/task")
 // Workers end on their own just after the wait has seen them finish; give them a moment.
 Resources SettledCount(const Resources& baseline) {
   Resources now = Count();
-  for (int i = 0; i < 100 && !(now == baseline); ++i) {
+  for (int i = 0; i < 100 && !(now.handles <= baseline.handles && now.threads <= baseline.threads);
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     now = Count();
   }
@@ -95,7 +96,9 @@ TEST(FailingRequests, LeaveNoHandleSocketOrThread) {
     EXPECT_EQ(after.handles, before.handles) << "handles or descriptors";
   }
   if (before.threads >= 0) {
-    EXPECT_EQ(after.threads, before.threads) << "threads";
+    // Idle worker threads wait a few seconds for the next request and then end, so the count
+    // may drop during the run; it must not grow.
+    EXPECT_LE(after.threads, before.threads) << "threads";
   }
   host.ExpectCleanAudit();
   // Wine reports no process handle count; its thread count is still checked.
