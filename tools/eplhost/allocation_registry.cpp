@@ -70,6 +70,19 @@ void AllocationRegistry::Free(void* block) {
   ++counts_.frees;
 }
 
+bool AllocationRegistry::TakeArmedFailure() {
+  std::lock_guard lock(mutex_);
+  if (failCountdown_ == 0 || --failCountdown_ != 0) return false;
+  NoteThread();
+  ++counts_.failedAllocs;
+  return true;
+}
+
+void AllocationRegistry::FailAllocationNumber(int64_t n) {
+  std::lock_guard lock(mutex_);
+  failCountdown_ = n > 0 ? n : 0;
+}
+
 bool AllocationRegistry::IsLive(const void* block) const {
   std::lock_guard lock(mutex_);
   return live_.count(reinterpret_cast<uintptr_t>(block)) != 0;
@@ -106,6 +119,7 @@ prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message,
   if (registry == nullptr) return 0;
   switch (message) {
     case prisk::NRS_MALLOC:
+      if (registry->TakeArmedFailure()) return 0;
       // The size travels as a 32-bit signed value, as the host's own callback reads it.
       return reinterpret_cast<prisk::HostWord>(
           registry->Allocate(static_cast<int32_t>(static_cast<uint32_t>(first))));

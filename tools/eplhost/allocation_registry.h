@@ -21,6 +21,7 @@ struct AuditReport {
   int64_t frees = 0;
   int64_t doubleFrees = 0;
   int64_t unknownFrees = 0;
+  int64_t failedAllocs = 0;  // allocations refused by FailAllocationNumber
   int64_t BadFrees() const { return doubleFrees + unknownFrees; }
 };
 
@@ -37,6 +38,11 @@ class AllocationRegistry {
   // Releases a live block. A block already released, or an address never handed out (null
   // included), is counted and otherwise left alone.
   void Free(void* block);
+
+  // Makes the n-th NRS_MALLOC of the library from now on (1 the next one) fail as a host out of
+  // memory would: the callback answers null. The stand-in's own blocks (arguments, variables)
+  // are not counted. The switch then disarms itself; 0 disarms it at once.
+  void FailAllocationNumber(int64_t n);
 
   bool IsLive(const void* block) const;
   // The size the block was asked for; nothing when it is not a live block.
@@ -57,6 +63,8 @@ class AllocationRegistry {
 
  private:
   void NoteThread();
+  // True when the armed failure is due now (counting this allocation).
+  bool TakeArmedFailure();
 
   mutable std::mutex mutex_;
   std::thread::id owner_;
@@ -64,6 +72,7 @@ class AllocationRegistry {
   std::unordered_map<uintptr_t, size_t> live_;
   std::unordered_set<uintptr_t> released_;
   AuditReport counts_;
+  int64_t failCountdown_ = 0;  // allocations left until the failing one; 0 when disarmed
   int64_t foreignThreadCalls_ = 0;
   int64_t otherMessages_ = 0;
 };

@@ -165,6 +165,13 @@ json JsonRunner::Answer(const json& request) {
       variables_.Assign(NameIn(request, "assign"), NameIn(request, "from"), convention_);
       return {{"ok", true}};
     }
+    if (request.contains("fail_host_alloc")) {
+      ExpectOnlyKeys(request, {"fail_host_alloc"});
+      const json& n = request["fail_host_alloc"];
+      if (!n.is_number_unsigned()) throw RunError("\"fail_host_alloc\" must be a count (0 disarms)");
+      host_.Registry().FailAllocationNumber(n.get<int64_t>());
+      return {{"ok", true}, {"failed_allocs", host_.Registry().Report().failedAllocs}};
+    }
     if (request.contains("audit")) {
       ExpectOnlyKeys(request, {"audit"});
       return AuditAnswer();
