@@ -1,13 +1,23 @@
 // ByteBuffer growth.
 #include "compress/byte_buffer.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace prisk {
+namespace {
+
+std::atomic<ByteBuffer::ReallocFunction> reallocFunction{&std::realloc};
+
+}  // namespace
+
+ByteBuffer::ReallocFunction ByteBuffer::SetReallocFunction(ReallocFunction function) {
+  return reallocFunction.exchange(function != nullptr ? function : &std::realloc);
+}
 
 bool ByteBuffer::Reserve(size_t capacity) {
   if (capacity <= capacity_) return true;
-  void* grown = std::realloc(data_, capacity);
+  void* grown = reallocFunction.load(std::memory_order_relaxed)(data_, capacity);
   if (grown == nullptr) return false;
   data_ = static_cast<uint8_t*>(grown);
   capacity_ = capacity;
@@ -19,10 +29,7 @@ bool ByteBuffer::GrowSpare(size_t count, size_t maxSize) {
   if (count <= spareSize()) return true;
   size_t needed = size_ + count;
   size_t doubled = capacity_ > maxSize / 2 ? maxSize : capacity_ * 2;
-  size_t target = doubled > needed ? doubled : needed;
-  // Near the end of a 32-bit address space the doubled block may not exist while the needed
-  // one does.
-  return Reserve(target) || Reserve(needed);
+  return Reserve(doubled > needed ? doubled : needed);
 }
 
 bool ByteBuffer::Append(const void* bytes, size_t count, size_t maxSize) {

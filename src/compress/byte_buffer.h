@@ -48,7 +48,9 @@ class ByteBuffer {
 
   // Makes room for `count` more bytes, doubling the capacity so that a buffer filled piece by
   // piece costs linear time, but not past `maxSize`. False when `count` more bytes would make
-  // the data longer than `maxSize`, or memory runs out.
+  // the data longer than `maxSize`, or memory runs out. A failed allocation is final: there is
+  // no retry with a smaller block, since the writers ask for room again and again, and a buffer
+  // growing by the bare need would repeat the failing allocation for every piece.
   bool GrowSpare(size_t count, size_t maxSize);
 
   // Appends the bytes, unless they would make the data longer than `maxSize`.
@@ -56,6 +58,11 @@ class ByteBuffer {
 
   // Releases the memory; the buffer becomes empty.
   void Reset() { *this = ByteBuffer(); }
+
+  // Every ByteBuffer obtains its memory through this function (std::realloc unless replaced).
+  // Tests replace it to count allocations or to make them fail; returns the previous one.
+  using ReallocFunction = void* (*)(void* block, size_t size);
+  static ReallocFunction SetReallocFunction(ReallocFunction function);
 
  private:
   uint8_t* data_ = nullptr;
