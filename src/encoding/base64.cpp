@@ -132,6 +132,18 @@ void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffe
   // p is the read position; the consumed count is p + lag.
   size_t p = 0;
   size_t lag = 0;
+  // Decoding ends after a padded group that only more "=" and line breaks follow (the line
+  // break behind the padding at the end of a line, as base64 tools and mail write it): read as
+  // groups, they would only add zero bytes. `other` is the place of the next character after p
+  // that is neither; it only moves forward, so each character is looked at once.
+  size_t other = 0;
+  auto onlyPaddingRemains = [&] {
+    if (other < p) {
+      other = p;
+      while (other < n && (s[other] == '=' || s[other] == '\r' || s[other] == '\n')) ++other;
+    }
+    return other >= n;
+  };
   while (p + lag < n) {
     // Quick path: whole groups inside the text with no character that needs care.
     const size_t stop = n - lag;
@@ -174,12 +186,14 @@ void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffe
     if (has2 && s[p + 2] == '=') {
       p += 2;
       lag += 2;
+      if (onlyPaddingRemains()) break;
       continue;
     }
     *o++ = static_cast<uint8_t>((v1 & 0x0F) << 4 | v2 >> 2);
     if (has3 && s[p + 3] == '=') {
       p += 3;
       lag += 1;
+      if (onlyPaddingRemains()) break;
       continue;
     }
     *o++ = static_cast<uint8_t>((v2 & 0x03) << 6 | v3);

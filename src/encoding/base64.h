@@ -42,8 +42,9 @@ class Base64Buffer {
 // the value 0; CR and LF are skipped only where a group would start. A "=" in the third or
 // fourth place ends the group early: the read position then lags behind the consumed count
 // (by two or one characters), while the loop still ends when the consumed count reaches the
-// length. Places at or beyond the end of the text read as a character of value 0 that is not
-// "=", so nothing outside the text is ever read. With `appendZero` one zero byte follows the
+// length. When nothing but "=" and line breaks follows a padded group, decoding ends there.
+// Places at or beyond the end of the text read as a character of value 0 that is not "=", so
+// nothing outside the text is ever read. With `appendZero` one zero byte follows the
 // decoded bytes and is counted. A length below 1 leaves `out` empty.
 void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffer& out);
 

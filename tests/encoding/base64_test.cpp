@@ -74,6 +74,14 @@ TEST(Base64Commands, DecodesLeniently) {
       {{{"text", "QQ==QUI="}}, "41000414"},
       {{{"text", "QUI=QUJD"}}, "4142010509"},
       {{{"text", "QQ=A"}}, "41"},
+      // Padding and line breaks after a padded group end the text.
+      {{{"text", "QUJDRA==\r\n"}}, "41424344"},
+      {{{"text", "QUI=\n"}}, "4142"},
+      {{{"text", "QQ==\r\n\r\n"}}, "41"},
+      {{{"text", "QQ====\r\n=="}}, "41"},
+      {{{"text", "QUJDRA==\r\nQUJD"}}, "41424344000000414243"},
+      {{{"text", "QQ==\r\nA"}}, "41000000"},
+      {{{"text", "QUJD\r\n"}}, "414243"},
       {{{"text", "=="}}, "000000"},
       {{{"text", "-_-_"}}, "000000"},
       {{{"text", "\r\n\r\n"}}, nullptr},
@@ -147,6 +155,7 @@ std::string DecodeByRules(const std::string& s, bool appendZero) {
     }
     uint32_t v0 = value(at(p)), v1 = value(at(p + 1)), v2 = value(at(p + 2)), v3 = value(at(p + 3));
     out += static_cast<char>((v0 * 4 + v1 / 16) % 256);
+    bool padded = true;
     if (at(p + 2) == '=') {
       p += 2;
     } else {
@@ -156,9 +165,11 @@ std::string DecodeByRules(const std::string& s, bool appendZero) {
       } else {
         out += static_cast<char>(((v2 % 4) * 64 + v3) % 256);
         p += 4;
+        padded = false;
       }
     }
     consumed += 4;
+    if (padded && s.find_first_not_of("=\r\n", p) == std::string::npos) break;
   }
   if (appendZero) out += '\0';
   return out;
