@@ -26,20 +26,22 @@ PRISK_DEFINE_METHOD(Release) {
 
 // The host may present the destination in either of two ways: constructed, owning an object of
 // its own, or with its data block overwritten by the source's block, so that it holds the
-// source's object. In the second case the object found in the destination is the source's and
-// must be left alone; the destination gets a new object instead.
+// source's object (or null, when the source has none). In the second case the object found in
+// the destination is the source's and must be left alone; the destination gets a new object
+// instead. Either way the destination ends up owning an object of its own: a destination found
+// without one gets a null-valued object even when the source has nothing to copy.
 PRISK_DEFINE_METHOD(CopyObject) {
   void** destinationBlock = args[0].objectBlock;
-  const JsonInstance* source = JsonInstanceOf(args[1]);
-  if (destinationBlock == nullptr || source == nullptr) return;
+  if (destinationBlock == nullptr) return;
   if (destinationBlock == args[1].objectBlock) return;  // a variable assigned to itself
+  const JsonInstance* source = JsonInstanceOf(args[1]);
   auto* destination = static_cast<JsonInstance*>(*destinationBlock);
   if (destination != nullptr && destination != source) {
-    destination->value.AssignKeepingComments(source->value);
+    if (source != nullptr) destination->value.AssignKeepingComments(source->value);
     return;
   }
   auto own = std::make_unique<JsonInstance>();
-  own->value.AssignKeepingComments(source->value);
+  if (source != nullptr) own->value.AssignKeepingComments(source->value);
   *destinationBlock = own.release();
 }
 

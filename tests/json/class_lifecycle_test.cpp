@@ -85,9 +85,22 @@ TEST_P(LifecycleTest, AssignmentFromAVariableWithoutObject) {
     // The destination keeps its own object, and its value stays as it was.
     EXPECT_EQ(Compact("b"), "5");
   } else {
-    // The host released the destination and copied the empty block over it.
-    EXPECT_EQ(Call("b", "ToString"), Json({{"text", nullptr}}));
+    // The host released the destination and copied the empty block over it: the destination
+    // gets a fresh object of its own.
+    EXPECT_EQ(Compact("b"), "null");
   }
+  // Either way the destination is a working variable of its own from then on.
+  EXPECT_EQ(Call("b", "Parse", {Text("[1,2]")}), Json({{"bool", true}}));
+  EXPECT_EQ(Type("b"), 6);
+  EXPECT_EQ(Compact("b"), "[1,2]");
+  EXPECT_EQ(Type("a"), 0);
+  // A destination without an object of its own (released, then assigned) gets one too.
+  Call("b", "Release");
+  Assign("b", "a");
+  EXPECT_EQ(Compact("b"), "null");
+  Call("b", "SetValue", {Int(7)});
+  EXPECT_EQ(Compact("b"), "7");
+  EXPECT_EQ(Call("a", "ToString"), Json({{"text", nullptr}}));
 }
 
 TEST_P(LifecycleTest, ResultObjectsAreIndependentVariables) {
