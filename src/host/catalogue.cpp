@@ -6,6 +6,7 @@
 #include "host/commands.h"
 #include "host/descriptor.h"
 #include "host/notify.h"
+#include "host/version.h"
 
 namespace prisk {
 namespace catalogue {
@@ -107,9 +108,9 @@ constexpr const char* kFunctionNames[kCommandCount] = {
 constexpr LibInfo kLibInfo = {
     kLibFormatVersion,
     kIdentity.identity,
-    1,  // major version
-    6,  // minor version
-    0,  // build number
+    kVersionMajor,
+    kVersionMinor,
+    kVersionBuild,
     3,  // required host version 3.0
     0,
     3,  // required kernel library version 3.0

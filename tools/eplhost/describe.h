@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "json_types.h"
 
@@ -16,6 +17,13 @@ Json DescribeJson(Host& host);
 
 // The same catalogue, laid out for reading.
 std::string DescribeText(Host& host);
+
+// The catalogue as a Markdown command reference in the layout of EPL's help. `examples` is the
+// text of the examples file: "## NAME" sections, one per command (NAME its English name), each
+// holding what follows the command's entry (its example of use and any notes), plus ":intro",
+// ":class", ":constants" and ":differences" for the hand-written parts. With examples given, a
+// command without a section or a section that names no command is an error (RunError).
+std::string DescribeMarkdown(Host& host, std::string_view examples);
 
 // EPL's name for a data-type code ("文本型", "整数型", or the library's own type name).
 std::string TypeDisplayName(Host& host, prisk::DataType type);

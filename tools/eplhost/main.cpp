@@ -1,6 +1,7 @@
 // eplhost: the EPL host stand-in on the command line (describe, call, run).
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ Options (before the verb):
   --help                     this text
 
 Verbs:
-  describe [--json]
+  describe [--json | --markdown [--examples FILE]]
       The catalogue: categories, commands with their arguments, data types and constants.
       --json prints one JSON object instead (texts in UTF-8, no addresses).
+      --markdown prints the command reference in the layout of EPL's help (docs/commands.md),
+      with the example of each command and the hand-written parts taken from FILE
+      (docs/command_examples.md).
 
   call [--out FILE] CMD [ARG...]
       Calls one command and prints its result: texts as UTF-8, numbers, byte sets as
@@ -104,14 +108,26 @@ int main(int argc, char** argv) {
   try {
     // Options of the verb are checked before the library is loaded.
     bool json = false;
+    bool markdown = false;
+    std::string examplesFile;
     eplhost::CliCallOptions callOptions;
     callOptions.convention = convention;
     std::string runFile;
     if (verb == "describe") {
       for (; i < args.size(); ++i) {
-        if (args[i] != "--json") return Fail("describe: unknown argument " + args[i]);
-        json = true;
+        if (args[i] == "--json") {
+          json = true;
+        } else if (args[i] == "--markdown") {
+          markdown = true;
+        } else if (args[i] == "--examples") {
+          if (i + 1 >= args.size()) return Fail("--examples needs a file");
+          examplesFile = args[++i];
+        } else {
+          return Fail("describe: unknown argument " + args[i]);
+        }
       }
+      if (json && markdown) return Fail("describe: --json and --markdown exclude each other");
+      if (!examplesFile.empty() && !markdown) return Fail("describe: --examples needs --markdown");
     } else if (verb == "call") {
       if (i < args.size() && args[i] == "--out") {
         if (i + 1 >= args.size()) return Fail("--out needs a file");
@@ -122,6 +138,13 @@ int main(int argc, char** argv) {
     } else {
       if (i + 1 < args.size()) return Fail("run takes at most one file");
       if (i < args.size()) runFile = args[i];
+    }
+
+    std::string examples;
+    if (!examplesFile.empty()) {
+      std::ifstream in(examplesFile, std::ios::binary);
+      if (!in) return Fail("cannot read " + examplesFile);
+      examples.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     std::ifstream runInput;
@@ -137,6 +160,8 @@ int main(int argc, char** argv) {
     if (verb == "describe") {
       if (json) {
         std::cout << eplhost::DumpAnswer(eplhost::DescribeJson(*host)) << '\n';
+      } else if (markdown) {
+        std::cout << eplhost::DescribeMarkdown(*host, examples);
       } else {
         std::cout << eplhost::DescribeText(*host);
       }
