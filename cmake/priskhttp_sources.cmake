@@ -5,13 +5,15 @@
 #     Every .cpp of a subsystem folder (SRC_ROOT/<folder>/*.cpp, src/platform/*.cpp included)
 #     and every .cpp under SRC_ROOT/platform/PLATFORM/, subfolders included. The globs carry
 #     CONFIGURE_DEPENDS: a new source file is picked up by the next build without an edit here.
-#     The other platform's folder is never part of the list.
+#     The other platform's folder is never part of the list, nor the GTK viewer module
+#     (SRC_ROOT/platform/posix/viewer_gtk/), which src/CMakeLists.txt builds on its own.
 #
 #   priskhttp_platform_libraries(OUT PLATFORM)
 #     The libraries a build for PLATFORM (win32 or posix) links the sources with.
 function(priskhttp_sources out root platform)
   file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp)
   file(GLOB_RECURSE platform_sources CONFIGURE_DEPENDS ${root}/platform/${platform}/*.cpp)
+  list(FILTER platform_sources EXCLUDE REGEX "/platform/posix/viewer_gtk/")
   set(sources ${subsystem_sources} ${platform_sources})
   list(SORT sources)
   set(${out} ${sources} PARENT_SCOPE)
