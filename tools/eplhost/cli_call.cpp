@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "hex.h"
 #include "marshal.h"
@@ -97,13 +98,36 @@ constexpr Prefix kAnyPrefixes[] = {
     {"date:", prisk::SDT_DATE_TIME},  {"sub:", prisk::SDT_SUB_PTR},
 };
 
-void PrintResult(const json& r, std::ostream& out, const std::string& outFile) {
+// The raw content of a text or byte set (ContentForm::kRaw), written piece by piece.
+void PrintRaw(const json& raw, std::ostream& out) {
+  const auto& bytes = raw.get_binary();
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto write = [&](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  };
+  if (bytes.subtype() == kRawAnsiText) {
+    Utf8Pieces(content, write);
+  } else {
+    HexPieces(content, write);
+  }
+  out << '\n';
+}
+
+void PrintResult(const json& r, std::ostream& out) {
   if (r.contains("text")) {
-    out << (r["text"].is_null() ? std::string("(null)") : r["text"].get<std::string>()) << '\n';
+    if (r["text"].is_binary()) {
+      PrintRaw(r["text"], out);
+    } else {
+      out << (r["text"].is_null() ? std::string("(null)") : r["text"].get<std::string>()) << '\n';
+    }
   } else if (r.contains("bytes")) {
     out << "(null)\n";
   } else if (r.contains("bytes_hex")) {
-    out << r["bytes_hex"].get<std::string>() << '\n';
+    if (r["bytes_hex"].is_binary()) {
+      PrintRaw(r["bytes_hex"], out);
+    } else {
+      out << r["bytes_hex"].get<std::string>() << '\n';
+    }
   } else if (r.contains("bytes_length")) {
     // Written to the --out file already.
   } else if (r.contains("int")) {
@@ -130,7 +154,7 @@ void PrintResult(const json& r, std::ostream& out, const std::string& outFile) {
     size_t i = 0;
     for (const json& element : r["array"]) {
       out << '[' << i++ << "] ";
-      PrintResult(element, out, "");
+      PrintResult(element, out);
     }
   }
 }
@@ -230,7 +254,8 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
     bool outFileWritten = false;
     try {
       if (options.outFile.empty()) {
-        r = TakeResult(host, variables, cmd, result);
+        // Texts and byte sets are printed piece by piece from the bytes the library returned.
+        r = TakeResult(host, variables, cmd, result, {}, ContentForm::kRaw);
       } else {
         // The bytes go to the file as they stand: a result of hundreds of megabytes takes no
         // detour through hex.
@@ -243,15 +268,27 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
     } catch (const RunError& e) {
       err << "eplhost: the library broke a host rule: " << e.what() << '\n';
       exitCode = 1;
+    } catch (const std::bad_alloc&) {
+      // The result went back to the host all the same; this host cannot show it.
+      err << "eplhost: out of memory taking the result of " << command << '\n';
+      exitCode = 2;
     }
     if (exitCode == 0 && r.contains("bytes_length") && !outFileWritten) {
       throw RunError("cannot write " + options.outFile);
     }
-    if (exitCode == 0) PrintResult(r, out, options.outFile);
+    if (exitCode == 0) {
+      try {
+        PrintResult(r, out);
+      } catch (const std::bad_alloc&) {
+        out << '\n';
+        err << "eplhost: out of memory printing the result of " << command << '\n';
+        exitCode = 2;
+      }
+    }
     json outs = frame.Outs();
     for (auto it = outs.begin(); it != outs.end(); ++it) {
       out << it.key() << '=';
-      PrintResult(it.value(), out, "");
+      PrintResult(it.value(), out);
     }
   }
   AuditReport audit = host.Registry().Report();

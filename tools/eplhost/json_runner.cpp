@@ -4,6 +4,9 @@
 #include "during_call.h"
 
 #include <cmath>
+#include <functional>
+#include <new>
+#include <utility>
 
 #include "run_error.h"
 
@@ -34,48 +37,95 @@ void ExpectOnlyKeys(const json& request, std::initializer_list<const char*> keys
 
 namespace {
 
+// Answers go either into a string or straight to a stream.
+struct StringSink {
+  std::string& out;
+  void Append(std::string_view piece) { out.append(piece); }
+};
+struct StreamSink {
+  std::ostream& out;
+  void Append(std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
+};
+
+// A JSON string of UTF-8 that comes in pieces, each piece escaped on its own.
+template <class Sink>
+void WriteStringPieces(Sink& sink, const std::function<void(const std::function<void(std::string_view)>&)>& pieces) {
+  sink.Append("\"");
+  pieces([&](std::string_view piece) {
+    const std::string quoted =
+        json(std::string(piece)).dump(-1, ' ', false, json::error_handler_t::replace);
+    sink.Append(std::string_view(quoted).substr(1, quoted.size() - 2));
+  });
+  sink.Append("\"");
+}
+
 // Doubles are written in the shortest form that reads back exactly (1 rather than 1.0); the
-// rest as nlohmann writes it.
-void Write(const json& value, std::string& out) {
+// rest as nlohmann writes it. The raw contents of texts and byte sets (ContentForm::kRaw) are
+// expanded here, piece by piece, into the forms of the answer lines.
+template <class Sink>
+void Write(const json& value, Sink& sink) {
   switch (value.type()) {
     case json::value_t::object: {
-      out += '{';
+      sink.Append("{");
       bool first = true;
       for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ',';
+        if (!first) sink.Append(",");
         first = false;
-        out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
-        out += ':';
-        Write(it.value(), out);
+        sink.Append(json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace));
+        sink.Append(":");
+        const json& member = it.value();
+        if (member.is_binary() && member.get_binary().subtype() == kRawAnsiText) {
+          const auto& raw = member.get_binary();
+          const std::string_view ansi(reinterpret_cast<const char*>(raw.data()), raw.size());
+          WriteStringPieces(sink, [&](const auto& piece) { Utf8Pieces(ansi, piece); });
+          sink.Append(",\"hex\":");
+          WriteStringPieces(sink, [&](const auto& piece) { HexPieces(ansi, piece); });
+        } else {
+          Write(member, sink);
+        }
       }
-      out += '}';
+      sink.Append("}");
       break;
     }
     case json::value_t::array: {
-      out += '[';
+      sink.Append("[");
       for (size_t i = 0; i < value.size(); ++i) {
-        if (i != 0) out += ',';
-        Write(value[i], out);
+        if (i != 0) sink.Append(",");
+        Write(value[i], sink);
       }
-      out += ']';
+      sink.Append("]");
+      break;
+    }
+    case json::value_t::binary: {
+      const auto& raw = value.get_binary();
+      const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+      WriteStringPieces(sink, [&](const auto& piece) { HexPieces(bytes, piece); });
       break;
     }
     case json::value_t::number_float: {
       const double x = value.get<double>();
-      out += std::isfinite(x) ? ShortestDouble(x) : "null";
+      sink.Append(std::isfinite(x) ? ShortestDouble(x) : "null");
       break;
     }
     default:
-      out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+      sink.Append(value.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 }
+
+constexpr char kOutOfMemory[] = "the host ran out of memory for this request or its answer";
 
 }  // namespace
 
 std::string DumpAnswer(const json& answer) {
   std::string out;
-  Write(answer, out);
+  StringSink sink{out};
+  Write(answer, sink);
   return out;
+}
+
+void WriteAnswer(const json& answer, std::ostream& out) {
+  StreamSink sink{out};
+  Write(answer, sink);
 }
 
 json JsonRunner::AuditAnswer() const {
@@ -133,7 +183,7 @@ json JsonRunner::Call(const json& request) {
     host_.Invoke(*index, result, frame.Records());
   }
   json answer = {{"ok", true}};
-  answer["result"] = TakeResult(host_, variables_, command, result);
+  answer["result"] = TakeResult(host_, variables_, command, result, {}, form_);
   answer["outs"] = frame.Outs();
   if (request.contains("during")) {
     answer["during"] = std::move(during);
@@ -168,7 +218,9 @@ json JsonRunner::Answer(const json& request) {
     if (request.contains("fail_host_alloc")) {
       ExpectOnlyKeys(request, {"fail_host_alloc"});
       const json& n = request["fail_host_alloc"];
-      if (!n.is_number_unsigned()) throw RunError("\"fail_host_alloc\" must be a count (0 disarms)");
+      if (!n.is_number_integer() || n.get<int64_t>() < 0) {
+        throw RunError("\"fail_host_alloc\" must be a count (0 disarms)");
+      }
       host_.Registry().FailAllocationNumber(n.get<int64_t>());
       return {{"ok", true}, {"failed_allocs", host_.Registry().Report().failedAllocs}};
     }
@@ -177,6 +229,8 @@ json JsonRunner::Answer(const json& request) {
       return AuditAnswer();
     }
     throw RunError("unknown request " + request.dump());
+  } catch (const std::bad_alloc&) {
+    return Failure(kOutOfMemory);
   } catch (const std::exception& e) {
     return Failure(e.what());
   }
@@ -188,12 +242,29 @@ std::string JsonRunner::AnswerLine(const std::string& line) {
   return DumpAnswer(Answer(request));
 }
 
+// Answers are written as they are expanded, so a large result costs its own size once more
+// rather than its hex and UTF-8 forms over again in the answer's text. A line that cannot be
+// carried out for want of memory gets an error answer, and the next line runs as usual.
 void JsonRunner::RunStream(std::istream& in, std::ostream& out) {
+  const ContentForm previous = std::exchange(form_, ContentForm::kRaw);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << AnswerLine(line) << '\n' << std::flush;
+    bool started = false;
+    try {
+      json request = json::parse(line, nullptr, false);
+      std::string().swap(line);  // the request holds what it needs
+      json answer = request.is_discarded() ? Failure("bad JSON") : Answer(request);
+      request = json();
+      started = true;
+      WriteAnswer(answer, out);
+    } catch (const std::bad_alloc&) {
+      if (started) out << '\n';  // the cut answer stays a line of its own
+      WriteAnswer(Failure(kOutOfMemory), out);
+    }
+    out << '\n' << std::flush;
   }
+  form_ = previous;
 }
 
 void JsonRunner::ReleaseAll() {

@@ -41,9 +41,13 @@ class JsonRunner {
   ClassVariables variables_;
   OutputVariables outputs_;
   CopyConvention convention_;
+  ContentForm form_ = ContentForm::kExpanded;  // kRaw while RunStream writes the answers
 };
 
-// JSON text of an answer: UTF-8, no spaces, malformed bytes replaced.
+// JSON text of an answer: UTF-8, no spaces, malformed bytes replaced; raw contents
+// (ContentForm::kRaw) in their answer forms.
 std::string DumpAnswer(const Json& answer);
+// The same, written to `out` as it is made.
+void WriteAnswer(const Json& answer, std::ostream& out);
 
 }  // namespace eplhost

@@ -1,6 +1,7 @@
 // Argument records from the JSON argument forms, and results read and released as the host.
 #include "marshal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -288,9 +289,44 @@ json CallFrame::Outs() const {
   return outs;
 }
 
-json TextAnswer(const char* text) {
+json TextAnswer(const char* text, ContentForm form) {
   if (text == nullptr) return {{"text", nullptr}};
+  if (form == ContentForm::kRaw) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    return {{"text", json::binary(json::binary_t::container_type(bytes, bytes + std::strlen(text)),
+                                  kRawAnsiText)}};
+  }
   return {{"text", AnsiToUtf8(text)}, {"hex", ToHex(text)}};
+}
+
+namespace {
+
+constexpr size_t kPiece = 64 * 1024;
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+}  // namespace
+
+void Utf8Pieces(std::string_view ansi, const std::function<void(std::string_view)>& piece) {
+  size_t begin = 0;
+  while (begin < ansi.size()) {
+    size_t end = std::min(ansi.size(), begin + kPiece);
+    if (end < ansi.size()) {
+      // A byte that cannot lead a character ends one, and the lead-range bytes behind it pair
+      // up; `begin` is such an end too. An odd run leaves its last byte for the next piece.
+      size_t q = end;
+      while (q > begin && IsLeadByte(static_cast<unsigned char>(ansi[q - 1]))) --q;
+      if ((end - q) % 2 != 0) --end;
+    }
+    piece(AnsiToUtf8(ansi.substr(begin, end - begin)));
+    begin = end;
+  }
+}
+
+void HexPieces(std::string_view bytes, const std::function<void(std::string_view)>& piece) {
+  for (size_t begin = 0; begin < bytes.size(); begin += kPiece) {
+    piece(ToHex(bytes.substr(begin, kPiece)));
+  }
 }
 
 std::string ShortestDouble(double value) {
@@ -321,7 +357,7 @@ json DateAnswer(double ole) {
 
 json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& command,
                 const prisk::HostValue& result,
-                const std::function<void(std::string_view)>& bytesSink) {
+                const std::function<void(std::string_view)>& bytesSink, ContentForm form) {
   AllocationRegistry& registry = host.Registry();
   const DataType type = command.result;
 
@@ -335,23 +371,36 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
         *size < prisk::kHostArrayHeader + static_cast<size_t>(array->count) * sizeof(uintptr_t)) {
       throw RunError("the result array's header does not fit its block");
     }
-    json elements = json::array();
-    for (int32_t i = 0; i < array->count; ++i) {
-      if (type == prisk::SDT_TEXT) {
-        const char* text = reinterpret_cast<const char*>(array->elements[i]);
-        if (text != nullptr) CheckedText(registry, text, "array element " + std::to_string(i));
-        elements.push_back(TextAnswer(text));
-      } else {
-        elements.push_back({{"int", static_cast<int32_t>(array->elements[i])}});
-      }
-    }
     if (type == prisk::SDT_TEXT) {
       for (int32_t i = 0; i < array->count; ++i) {
-        if (array->elements[i] != 0) registry.Free(reinterpret_cast<void*>(array->elements[i]));
+        const char* text = reinterpret_cast<const char*>(array->elements[i]);
+        if (text != nullptr) CheckedText(registry, text, "array element " + std::to_string(i));
       }
     }
-    registry.Free(array);
-    return {{"array", elements}};
+    // The texts and the array go back to the host whether or not the answer can be made.
+    auto release = [&] {
+      if (type == prisk::SDT_TEXT) {
+        for (int32_t i = 0; i < array->count; ++i) {
+          if (array->elements[i] != 0) registry.Free(reinterpret_cast<void*>(array->elements[i]));
+        }
+      }
+      registry.Free(array);
+    };
+    json elements = json::array();
+    try {
+      for (int32_t i = 0; i < array->count; ++i) {
+        if (type == prisk::SDT_TEXT) {
+          elements.push_back(TextAnswer(reinterpret_cast<const char*>(array->elements[i]), form));
+        } else {
+          elements.push_back({{"int", static_cast<int32_t>(array->elements[i])}});
+        }
+      }
+    } catch (...) {
+      release();
+      throw;
+    }
+    release();
+    return {{"array", std::move(elements)}};
   }
 
   switch (type) {
@@ -360,7 +409,13 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     case prisk::SDT_TEXT: {
       if (result.text == nullptr) return {{"text", nullptr}};
       CheckedText(registry, result.text, "the result text");
-      json answer = TextAnswer(result.text);
+      json answer;
+      try {
+        answer = TextAnswer(result.text, form);
+      } catch (...) {
+        registry.Free(result.text);
+        throw;
+      }
       registry.Free(result.text);
       return answer;
     }
@@ -377,11 +432,19 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
       const std::string_view data(reinterpret_cast<const char*>(bytes->data),
                                   static_cast<size_t>(bytes->length));
       json answer;
-      if (bytesSink) {
-        bytesSink(data);
-        answer = {{"bytes_length", bytes->length}};
-      } else {
-        answer = {{"bytes_hex", ToHex(data)}};
+      try {
+        if (bytesSink) {
+          bytesSink(data);
+          answer = {{"bytes_length", bytes->length}};
+        } else if (form == ContentForm::kRaw) {
+          answer = {{"bytes_hex", json::binary(json::binary_t::container_type(data.begin(), data.end()),
+                                               kRawBytes)}};
+        } else {
+          answer = {{"bytes_hex", ToHex(data)}};
+        }
+      } catch (...) {
+        registry.Free(bytes);
+        throw;
       }
       registry.Free(bytes);
       return answer;

@@ -3,6 +3,7 @@
 // result type and then released (or taken over, for objects) as their owner.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -74,17 +75,34 @@ class CallFrame {
   std::map<std::string, int32_t*> usedInts_;
 };
 
+// How an answer holds the content of texts and byte sets. kExpanded: as the answer forms say,
+// {"text":UTF-8,"hex":ANSI bytes} and {"bytes_hex":hex}. kRaw: the bytes as they came, in a
+// binary value of subtype kRawAnsiText under "text" or kRawBytes under "bytes_hex", for the
+// writers that expand them piece by piece (WriteAnswer, the CLI's printing): a result of
+// hundreds of megabytes then needs its own size once more, not four or five times.
+enum class ContentForm { kExpanded, kRaw };
+inline constexpr std::uint64_t kRawAnsiText = 1;
+inline constexpr std::uint64_t kRawBytes = 2;
+
 // Reads the result record by the command's declared result, then releases what the host owns
 // (texts, byte sets, arrays and their texts) or takes over returned objects as new variables.
 // RunError when the library returned an address the host never allocated or a malformed block.
 // With a `bytesSink`, a byte-set result goes to it as it stands (the answer then holds only its
-// length, {"bytes_length":n}), sparing large results the hex form.
+// length, {"bytes_length":n}), sparing large results the hex form. What the host owns is
+// released even when the answer cannot be made (std::bad_alloc).
 Json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& command,
                 const prisk::HostValue& result,
-                const std::function<void(std::string_view)>& bytesSink = {});
+                const std::function<void(std::string_view)>& bytesSink = {},
+                ContentForm form = ContentForm::kExpanded);
 
 // A host text as an answer: {"text":UTF-8,"hex":ANSI bytes} or {"text":null}.
-Json TextAnswer(const char* text);
+Json TextAnswer(const char* text, ContentForm form = ContentForm::kExpanded);
+
+// An ANSI text as UTF-8, or bytes as upper-case hex, handed to `piece` in pieces of about
+// 64 KB. The text's pieces end where its characters end, so each converts as it would within
+// the whole text.
+void Utf8Pieces(std::string_view ansi, const std::function<void(std::string_view)>& piece);
+void HexPieces(std::string_view bytes, const std::function<void(std::string_view)>& piece);
 
 // The shortest decimal form of a double that reads back exactly.
 std::string ShortestDouble(double value);
