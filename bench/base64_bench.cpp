@@ -2,11 +2,11 @@
 // Debian packages) on the same 1 MiB input, when that library is installed.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "encoding/base64.h"
+#include "table/inputs.h"
 
 #if PRISK_HAVE_MODP
 #include <modp_b64.h>
@@ -17,12 +17,7 @@ namespace {
 constexpr size_t kInputBytes = 1 << 20;
 
 const std::string& RandomBytes() {
-  static const std::string bytes = [] {
-    std::mt19937 random(42);
-    std::string b(kInputBytes, '\0');
-    for (char& c : b) c = static_cast<char>(random());
-    return b;
-  }();
+  static const std::string bytes = bench::RandomBytes(kInputBytes, 42);
   return bytes;
 }
 

@@ -5,42 +5,18 @@
 #include <unicode/ucnv.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "encoding/codepage_converter.h"
+#include "table/inputs.h"
 
 namespace {
 
 // Hanzi of GB 2312 (B0A1-F7FE) in random order, a full-width comma or an ASCII space now and
 // then, and a line break every 40 characters or so: 50 MB of GBK.
 const std::string& GbkText() {
-  static const std::string text = [] {
-    std::mt19937 rng(936);
-    std::string s;
-    s.reserve(50u << 20);
-    int column = 0;
-    while (s.size() < (50u << 20)) {
-      unsigned r = rng();
-      if (r % 97 == 0) {
-        s += "\xA3\xAC";
-      } else if (r % 89 == 0) {
-        s += ' ';
-      } else {
-        int lead = 0xB0 + static_cast<int>((r >> 8) % 0x48);
-        int trail = 0xA1 + static_cast<int>((r >> 16) % 94);
-        if (lead == 0xD7 && trail > 0xF9) trail = 0xF9;  // D7FA-D7FE are unassigned
-        s += static_cast<char>(lead);
-        s += static_cast<char>(trail);
-      }
-      if (++column == 40) {
-        s += "\r\n";
-        column = 0;
-      }
-    }
-    return s;
-  }();
+  static const std::string text = bench::GbkText(50u << 20);
   return text;
 }
 

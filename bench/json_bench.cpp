@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include <json/json.h>
@@ -16,55 +15,17 @@
 #include "json/json_reader.h"
 #include "json/json_text_forms.h"
 #include "json/json_value.h"
+#include "table/inputs.h"
 
 namespace {
 
 constexpr size_t kDocumentSize = 20 << 20;
 
-// Rows of numbers: small and large integers, reals of every magnitude.
-std::string NumberHeavy() {
-  std::mt19937_64 rng(1);
-  std::uniform_real_distribution<double> unit(0, 1);
-  std::string s = "[";
-  char buffer[64];
-  while (s.size() < kDocumentSize) {
-    s += s.size() > 1 ? ",[" : "[";
-    for (int i = 0; i < 10; ++i) {
-      if (i) s += ',';
-      switch (rng() % 4) {
-        case 0: std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(rng() % 100000)); break;
-        case 1: std::snprintf(buffer, sizeof buffer, "%.3f", unit(rng) * 1000); break;
-        case 2: std::snprintf(buffer, sizeof buffer, "%.17g", unit(rng) * 1e-3); break;
-        default: std::snprintf(buffer, sizeof buffer, "%.6e", (unit(rng) - 0.5) * 1e12); break;
-      }
-      s += buffer;
-    }
-    s += ']';
-  }
-  return s + "]";
-}
 
-// Records as a web service returns them: names, strings, small numbers, nested objects.
-std::string ObjectHeavy() {
-  std::mt19937 rng(2);
-  std::string s = "[";
-  for (int id = 0; s.size() < kDocumentSize; ++id) {
-    if (id) s += ',';
-    std::string n = std::to_string(id);
-    s += "{\"id\":" + n + ",\"name\":\"user" + n + "\",\"email\":\"user" + n +
-         "@example.com\",\"active\":" + (rng() % 2 ? "true" : "false") +
-         ",\"score\":" + std::to_string(rng() % 1000) + "." + std::to_string(rng() % 100) +
-         ",\"tags\":[\"t" + std::to_string(rng() % 50) + "\",\"news\"],\"address\":{\"city\":\"城市" +
-         std::to_string(rng() % 300) + "\",\"zip\":\"" + std::to_string(10000 + rng() % 90000) +
-         "\",\"line\":\"No. " + n + " Example Road\"},\"updated\":\"2024-06-" +
-         std::to_string(10 + rng() % 20) + " 12:00:00\"}";
-  }
-  return s + "]";
-}
 
 const std::string& Document(int which) {
-  static const std::string numbers = NumberHeavy();
-  static const std::string objects = ObjectHeavy();
+  static const std::string numbers = bench::NumberHeavyJson(kDocumentSize);
+  static const std::string objects = bench::ObjectHeavyJson(kDocumentSize);
   return which == 0 ? numbers : objects;
 }
 

@@ -11,19 +11,13 @@
 #include <string>
 
 #include "encoding/url_codec.h"
+#include "table/inputs.h"
 
 namespace {
 
 // Web-form-like text: ASCII words with spaces and punctuation, and GBK characters.
 const std::string& Plain() {
-  static const std::string text = [] {
-    std::mt19937 rng(42);
-    std::string s;
-    const char* pieces[] = {"name=", "value", " ", "&", "\xD6\xD0\xCE\xC4", "2024-01-01", "/path",
-                            "\xC4\xE3\xBA\xC3", "?q=", "x.y_z"};
-    while (s.size() < (8u << 20)) s += pieces[rng() % 10];
-    return s;
-  }();
+  static const std::string text = bench::UrlPlainText(8u << 20);
   return text;
 }
 
@@ -56,17 +50,7 @@ const std::string& EscapedChinese() {
 
 // Long words of letters and digits with an escaped space or "/" between them now and then.
 const std::string& FewEscapes() {
-  static const std::string text = [] {
-    std::mt19937 rng(9);
-    const char alnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string s;
-    while (s.size() < (8u << 20)) {
-      size_t word = 20 + rng() % 60;
-      for (size_t k = 0; k < word; ++k) s.push_back(alnum[rng() % 62]);
-      s.push_back(rng() % 2 ? ' ' : '/');
-    }
-    return Escape(s);
-  }();
+  static const std::string text = Escape(bench::FewEscapesText(8u << 20));
   return text;
 }
 

@@ -6,12 +6,16 @@
 #     plain libcurl loop with a fresh easy handle per request;
 #   - with a Windows build, the same two under Wine, against WinINet called directly.
 # Usage: http_bench.sh LINUX_BIN_DIR BENCH_BIN_DIR [WINDOWS_BIN_DIR WINDOWS_BENCH_BIN_DIR]
+# Environment: HTTP_BIG_MB (200) and HTTP_SMALL_COUNT (2000) size the two workloads; with
+# BENCH_ROWS set, each figure is also appended there as a JSON line for the table
+# (bench/table/report.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 linux_bin=$1 bench_bin=$2 windows_bin=${3:-} windows_bench_bin=${4:-}
 work="$root/build/bench/http-run"
 rm -rf "$work" && mkdir -p "$work/www" "$work/logs"
-head -c 200M /dev/urandom >"$work/www/big.bin"
+big_mb=${HTTP_BIG_MB:-200} count=${HTTP_SMALL_COUNT:-2000}
+head -c "${big_mb}M" /dev/urandom >"$work/www/big.bin"
 head -c 1024 /dev/urandom >"$work/www/small.bin"
 chmod -R a+rX "$work"
 big_bytes=$(stat -c %s "$work/www/big.bin")
@@ -41,25 +45,30 @@ for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/small.bin" &
 
 big="http://127.0.0.1:$port/big.bin"
 small="http://127.0.0.1:$port/small.bin"
-# The fastest of three runs, in seconds.
-best_of_3() {
-  local best=""
+# The median of three runs, in seconds.
+median_of_3() {
+  local times=()
   for _ in 1 2 3; do
-    local start end took
+    local start end
     start=$(date +%s.%N)
     "$@" >/dev/null
     end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then best=$took; fi
+    times+=("$(echo "$end - $start" | bc -l | sed "s/^\./0./")")
   done
-  echo "$best"
+  printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
 }
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
+ratio() { echo "scale=2; $1 / $2" | bc -l | sed "s/^\./0./"; }
+# row TABLE WORKLOAD ANCHOR OURS THEIRS RATIO TARGET KIND OURS_VALUE MEMORY
+row() {
+  [ -n "${BENCH_ROWS:-}" ] || return 0
+  printf '{"table":"%s","workload":"%s","anchor":"%s","ours":"%s","theirs":"%s","ratio":%s,"target":%s,"kind":"%s","ours_value":%s,"memory":"%s","ceiling":""}\n' \
+    "$@" >>"$BENCH_ROWS"
+}
 mbps() { echo "scale=0; $big_bytes / 1048576 / $1" | bc -l; }
 
 script="$work/small.jsonl"
-for _ in $(seq 2000); do
+for _ in $(seq "$count"); do
   printf '{"call":"PriskGetHttpFile","args":[{"text":"%s"}]}\n' "$small"
 done >"$script"
 if grep -q '"ok":false' <("$linux_bin/eplhost" run "$script" | head -n 1); then
@@ -67,28 +76,43 @@ if grep -q '"ok":false' <("$linux_bin/eplhost" run "$script" | head -n 1); then
 fi
 
 echo "--- Linux build (libcurl) ---"
-t_curl=$(best_of_3 curl -s -o /dev/null "$big")
-t_ours=$(best_of_3 "$linux_bin/eplhost" call --out /dev/null PriskGetHttpFile "$big")
+t_curl=$(median_of_3 curl -s -o /dev/null "$big")
+t_ours=$(median_of_3 "$linux_bin/eplhost" call --out /dev/null PriskGetHttpFile "$big")
 rss_ours=$(peak_kb "$linux_bin/eplhost" call --out /dev/null PriskGetHttpFile "$big")
-printf '200 MB GET   curl %5s s (%s MB/s)   eplhost %5s s (%s MB/s)   throughput ratio %s (>= 0.8)\n' \
-  "$t_curl" "$(mbps "$t_curl")" "$t_ours" "$(mbps "$t_ours")" "$(ratio "$t_curl" "$t_ours")"
-printf '200 MB GET   eplhost peak RSS %s MB = %s x the body (<= 2.5)\n' \
-  "$((rss_ours / 1024))" "$(ratio "$((rss_ours * 1024))" "$big_bytes")"
-t_loop=$(best_of_3 "$bench_bin/curl_loop" "$small" 2000)
-t_runs=$(best_of_3 "$linux_bin/eplhost" run "$script")
-printf '2000 x 1 KB  libcurl loop %5s s   eplhost %5s s   rate ratio %s (>= 0.8)\n' \
-  "$t_loop" "$t_runs" "$(ratio "$t_loop" "$t_runs")"
+rss_curl=$(peak_kb curl -s -o /dev/null "$big")
+rss_x=$(ratio "$((rss_ours * 1024))" "$big_bytes")
+printf '%s MB GET   curl %5s s (%s MB/s)   eplhost %5s s (%s MB/s)   throughput ratio %s (>= 0.8)\n' \
+  "$big_mb" "$t_curl" "$(mbps "$t_curl")" "$t_ours" "$(mbps "$t_ours")" "$(ratio "$t_curl" "$t_ours")"
+printf '%s MB GET   eplhost peak RSS %s MB = %s x the body (<= 2.5)\n' "$big_mb" "$((rss_ours / 1024))" "$rss_x"
+row main "澄砾HTTP读文件, $big_mb MB from local nginx" "curl -s -o /dev/null" "$(mbps "$t_ours") MB/s" \
+  "$(mbps "$t_curl") MB/s" "$(ratio "$t_curl" "$t_ours")" 0.8 ratio "$(ratio "$t_curl" "$t_ours")" \
+  "$((rss_ours / 1024)) MB = $rss_x × body"
+row main "澄砾HTTP读文件, $big_mb MB: peak memory" "curl -s -o /dev/null" "$rss_x × body" \
+  "$(ratio "$((rss_curl * 1024))" "$big_bytes") × body" "$(ratio "$rss_curl" "$rss_ours")" 2.5 max "$rss_x" \
+  "$((rss_ours / 1024)) MB"
+t_loop=$(median_of_3 "$bench_bin/curl_loop" "$small" "$count")
+t_runs=$(median_of_3 "$linux_bin/eplhost" run "$script")
+printf '%s x 1 KB  libcurl loop %5s s   eplhost %5s s   rate ratio %s (>= 0.8)\n' \
+  "$count" "$t_loop" "$t_runs" "$(ratio "$t_loop" "$t_runs")"
+row main "$count sequential 1 KB GETs, new connection each" "libcurl loop, fresh easy handle per request" \
+  "$(echo "scale=0; $count / $t_runs" | bc -l) GET/s" "$(echo "scale=0; $count / $t_loop" | bc -l) GET/s" \
+  "$(ratio "$t_loop" "$t_runs")" 0.8 ratio "$(ratio "$t_loop" "$t_runs")" ""
 
 if [ -n "$windows_bin" ]; then
   echo "--- Windows build under Wine (WinINet) ---"
   wine_run="$root/cmake/wine-run"
   "$wine_run" "$windows_bin/eplhost.exe" call PriskGetHttpStatus "$small" >/dev/null  # warm the prefix
-  w_direct=$(best_of_3 "$wine_run" "$windows_bench_bin/wininet_fetch.exe" get "$big")
-  w_ours=$(best_of_3 "$wine_run" "$windows_bin/eplhost.exe" call --out NUL PriskGetHttpFile "$big")
-  printf '200 MB GET   WinINet direct %5s s (%s MB/s)   eplhost.exe %5s s (%s MB/s)   ratio %s\n' \
-    "$w_direct" "$(mbps "$w_direct")" "$w_ours" "$(mbps "$w_ours")" "$(ratio "$w_direct" "$w_ours")"
-  w_loop=$(best_of_3 "$wine_run" "$windows_bench_bin/wininet_fetch.exe" loop "$small" 2000)
-  w_runs=$(best_of_3 "$wine_run" "$windows_bin/eplhost.exe" run "$(winepath -w "$script" 2>/dev/null || echo "$script")")
-  printf '2000 x 1 KB  WinINet direct %5s s   eplhost.exe %5s s   ratio %s\n' \
-    "$w_loop" "$w_runs" "$(ratio "$w_loop" "$w_runs")"
+  w_direct=$(median_of_3 "$wine_run" "$windows_bench_bin/wininet_fetch.exe" get "$big")
+  w_ours=$(median_of_3 "$wine_run" "$windows_bin/eplhost.exe" call --out NUL PriskGetHttpFile "$big")
+  printf '%s MB GET   WinINet direct %5s s (%s MB/s)   eplhost.exe %5s s (%s MB/s)   ratio %s\n' \
+    "$big_mb" "$w_direct" "$(mbps "$w_direct")" "$w_ours" "$(mbps "$w_ours")" "$(ratio "$w_direct" "$w_ours")"
+  row wine "澄砾HTTP读文件, $big_mb MB from local nginx" "WinINet called directly" "$(mbps "$w_ours") MB/s" \
+    "$(mbps "$w_direct") MB/s" "$(ratio "$w_direct" "$w_ours")" 0 report "$(ratio "$w_direct" "$w_ours")" ""
+  w_loop=$(median_of_3 "$wine_run" "$windows_bench_bin/wininet_fetch.exe" loop "$small" "$count")
+  w_runs=$(median_of_3 "$wine_run" "$windows_bin/eplhost.exe" run "$(winepath -w "$script" 2>/dev/null || echo "$script")")
+  printf '%s x 1 KB  WinINet direct %5s s   eplhost.exe %5s s   ratio %s\n' \
+    "$count" "$w_loop" "$w_runs" "$(ratio "$w_loop" "$w_runs")"
+  row wine "$count sequential 1 KB GETs, new connection each" "WinINet called directly" \
+    "$(echo "scale=0; $count / $w_runs" | bc -l) GET/s" "$(echo "scale=0; $count / $w_loop" | bc -l) GET/s" \
+    "$(ratio "$w_loop" "$w_runs")" 0 report "$(ratio "$w_loop" "$w_runs")" ""
 fi
