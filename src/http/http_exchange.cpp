@@ -215,8 +215,12 @@ void HttpExchange::CaptureCookies() {
     }
     // A query that fails leaves the index where it was: asking again would never end.
     if (!ok) break;
+    // Room for the separator and the value first, so that running out of memory here leaves
+    // the cookies captured so far without a dangling separator.
+    const size_t valueLength = ::strnlen(value.data(), value.size());
+    cookies_.reserve(cookies_.size() + 2 + valueLength);
     if (index > 1) cookies_.append("\r\n");
-    cookies_.append(value.c_str(), ::strnlen(value.data(), value.size()));
+    cookies_.append(value.data(), valueLength);
   }
 }
 

@@ -66,10 +66,22 @@ PRISK_DEFINE_METHOD(SetProperty) {
 PRISK_DEFINE_METHOD(GetPropertyNames) {
   const std::vector<std::string> names = MemberNames(args[0]);
   HostArray* array = MakeHostArray(static_cast<int32_t>(names.size()));
+  // A name the host has no memory for makes the answer the empty array: a list with a hole in
+  // it would read as a member named "".
+  for (int32_t at = 0; array != nullptr && at < array->count; ++at) {
+    HostText text = MakeHostText(std::string_view(names[at]));
+    if (text == nullptr && !names[at].empty()) {
+      for (int32_t done = 0; done < at; ++done) {
+        if (array->elements[done] != 0) HostFree(reinterpret_cast<void*>(array->elements[done]));
+      }
+      HostFree(array);
+      array = nullptr;
+      break;
+    }
+    array->elements[at] = reinterpret_cast<uintptr_t>(text);
+  }
   if (array == nullptr) array = MakeHostArray(0);
   if (array == nullptr) return;
-  for (int32_t at = 0; at < array->count; ++at)
-    array->elements[at] = reinterpret_cast<uintptr_t>(MakeHostText(std::string_view(names[at])));
   result->array = array;
 }
 
