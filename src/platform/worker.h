@@ -26,5 +26,8 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs);
 using ThreadTask = void (*)(void* context);
 uint64_t CurrentThreadQueue();
 bool PostThreadTask(uint64_t queue, ThreadTask task, void* context);
+// Runs the tasks waiting in the calling thread's queue, as a message loop of the thread
+// dispatches its posted messages (the viewer's loop on Linux calls it). Nothing on Windows.
+void DispatchThreadTasks();
 
 }  // namespace prisk::platform

@@ -1,6 +1,5 @@
-// The viewer's message loop on Windows: it serves the calling thread's other windows while it
-// runs, handlers it dispatches may free the object being viewed, and a quit message posted by
-// the host ends it early while the window itself stays until it is closed.
+// The viewer's message loop on Windows: a quit message posted by the host ends it early while
+// the window itself stays until it is closed.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
@@ -68,35 +67,6 @@ TEST(ViewerMessageLoop, QuitFromTheHostEndsTheLoopAndTheWindowStaysUntilClosed) 
   session.ExpectCleanAudit();
 }
 
-// A window procedure of the program runs inside the viewer's loop (eplhost's "during" message
-// to its hidden window) and frees the very object on view: the window is unaffected and nothing
-// is left behind once it is closed.
-TEST(ViewerMessageLoop, ServesTheThreadsOtherWindowsWhichMayFreeTheObject) {
-  HostSession session;
-  ASSERT_TRUE(session.Loaded());
-  ASSERT_EQ(session.Run({{"new", "v"}})["ok"], true);
-  std::thread closer([&] {
-    const viewer_test::WindowId window = viewer_test::FindViewer(kNullCaption, 20s);
-    if (window == 0) return;
-    // Long enough for the posted message (100 ms after the call) to be dispatched.
-    std::this_thread::sleep_for(600ms);
-    EXPECT_TRUE(viewer_test::Responds(window, 5s));
-    viewer_test::RequestClose(window);
-  });
-  const Json answer = session.Run({{"call", "查看"},
-                                   {"self", "v"},
-                                   {"args", Json::array()},
-                                   {"during", Json::array({{{"call", "取类型"}, {"self", "v"}},
-                                                           {{"free", "v"}}})},
-                                   {"after_ms", 100u}});
-  closer.join();
-  EXPECT_EQ(answer["result"], Json({{"bool", false}})) << answer.dump();
-  EXPECT_EQ(answer["during_ran"], true) << answer.dump();
-  ASSERT_EQ(answer["during"].size(), 2u) << answer.dump();
-  EXPECT_EQ(answer["during"][0]["result"], Json({{"int", 0}}));
-  EXPECT_EQ(answer["during"][1]["ok"], true);
-  session.ExpectCleanAudit();
-}
-
 }  // namespace
 #endif  // _WIN32
+

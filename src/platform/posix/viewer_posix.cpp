@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/worker.h"
 #include "platform/posix/viewer_gtk/viewer_module.h"
 
 namespace prisk::platform {
@@ -60,7 +61,7 @@ void ShowTextViewer(const char* caption, const char* text) {
   if (show == nullptr) return;
   const std::string captionUtf8 = AnsiTextToUtf8(caption);
   const std::string textUtf8 = AnsiTextToUtf8(text);
-  show(captionUtf8.c_str(), textUtf8.c_str(), textUtf8.size());
+  show(captionUtf8.c_str(), textUtf8.c_str(), textUtf8.size(), &DispatchThreadTasks);
 }
 
 }  // namespace prisk::platform

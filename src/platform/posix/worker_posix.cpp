@@ -92,6 +92,18 @@ bool PostThreadTask(uint64_t queueId, ThreadTask task, void* context) {
   return true;
 }
 
+void DispatchThreadTasks() {
+  std::shared_ptr<ThreadQueue> queue = MyQueue();
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  while (!queue->tasks.empty()) {
+    PostedTask posted = queue->tasks.front();
+    queue->tasks.pop_front();
+    lock.unlock();
+    posted.task(posted.context);
+    lock.lock();
+  }
+}
+
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   std::shared_ptr<ThreadQueue> queue = MyQueue();
   auto completion = std::make_shared<Completion>();

@@ -45,6 +45,7 @@ void DrainMessages() {
 
 uint64_t CurrentThreadQueue() { return 0; }
 bool PostThreadTask(uint64_t, ThreadTask, void*) { return false; }
+void DispatchThreadTasks() {}
 
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   auto* start = new (std::nothrow) WorkerStart;

@@ -33,11 +33,19 @@ GdkRectangle WorkArea(GdkDisplay* display) {
 
 void QuitLoop(GtkWidget*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
 
+using Pump = void (*)();
+
+gboolean RunPump(gpointer pump) {
+  (*static_cast<Pump*>(pump))();
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int PriskViewerShow(const char* caption,
                                                                       const char* text,
-                                                                      size_t textLength) {
+                                                                      size_t textLength,
+                                                                      void (*pump)()) {
   static_assert(std::is_same_v<decltype(&PriskViewerShow), PriskViewerShowFn>);
   if (!GtkReady()) return 0;
   GdkDisplay* display = gdk_display_get_default();
@@ -72,7 +80,12 @@ extern "C" __attribute__((visibility("default"))) int PriskViewerShow(const char
   g_signal_connect(window, "destroy", G_CALLBACK(QuitLoop), loop);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
+  // The thread's posted tasks keep running while the window is open, as a Windows message loop
+  // keeps serving the thread's other windows.
+  Pump pumpCopy = pump;
+  const guint pumpSource = pump != nullptr ? g_timeout_add(10, RunPump, &pumpCopy) : 0;
   g_main_loop_run(loop);
+  if (pumpSource != 0) g_source_remove(pumpSource);
   g_main_loop_unref(loop);
   // The X requests that take the window off the screen leave now, not at the next viewer.
   gdk_display_flush(display);

@@ -10,7 +10,10 @@
 extern "C" {
 
 // Shows `text` (UTF-8, `textLength` bytes) in a window captioned `caption` (UTF-8) and returns
-// when the window is closed: 1. Returns 0 at once when GTK finds no display.
-using PriskViewerShowFn = int (*)(const char* caption, const char* text, size_t textLength);
+// when the window is closed: 1. Returns 0 at once when GTK finds no display. While the window is
+// open its loop calls `pump` every 10 ms, which runs the tasks posted to the calling thread (the
+// Linux stand-in for the thread's other window messages); `pump` may be null.
+using PriskViewerShowFn = int (*)(const char* caption, const char* text, size_t textLength,
+                                  void (*pump)());
 
 }
