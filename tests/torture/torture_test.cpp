@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compress/gzip_codec.h"
 #include "failing_new.h"
 #include "platform/inet.h"
 #include "torture_session.h"
@@ -41,6 +42,45 @@ struct Family {
   std::vector<Step> script;
 };
 
+// 48 KiB of text in hex, and a JSON document of 40 members holding arrays and objects: enough
+// for the byte buffers and the reader's containers to grow several times.
+std::string LargeTextHex() {
+  std::string hex;
+  for (int i = 0; i < 48 * 1024; ++i) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    const unsigned char c = static_cast<unsigned char>('a' + (i * 7 + i / 97) % 26);
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// The same text as one gzip member (made by the library's own writer).
+std::string LargeGzipHex() {
+  std::string text;
+  for (int i = 0; i < 48 * 1024; ++i) text += static_cast<char>('a' + (i * 7 + i / 97) % 26);
+  const prisk::ByteBuffer member =
+      prisk::GzipCompressBuffer(text.data(), static_cast<int32_t>(text.size()));
+  std::string hex;
+  for (size_t i = 0; i < member.size(); ++i) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[member.data()[i] >> 4];
+    hex += kDigits[member.data()[i] & 15];
+  }
+  return hex;
+}
+
+std::string LargeDocument() {
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i) {
+    if (i != 0) text += ",";
+    text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"text " +
+            std::to_string(i) + " with some length\",{\"n\":" + std::to_string(i * 1.5) +
+            ",\"b\":true,\"z\":null}]";
+  }
+  return text + "}";
+}
+
 std::vector<Family> Families() {
   return {
       {"encoding",
@@ -63,6 +103,17 @@ std::vector<Family> Families() {
         Call("澄砾GZIP解压",
              {Hex("1F8B0800000000000203F348CDC9C957F04027B900841054B718000000")}),
         Call("澄砾GZIP解压", {Hex("414243")})}},
+      {"gzip_large",
+       {Call("澄砾GZIP压缩", {Hex(LargeTextHex())}),
+        Call("澄砾GZIP解压", {Hex(LargeGzipHex())}),
+        Call("澄砾BASE64编码", {Hex(LargeTextHex())})}},
+      {"json_large",
+       {New("a"),
+        Method("a", "解析", {Text(LargeDocument()), Omit()}),
+        Method("a", "到格式化文本"),
+        Method("a", "查询", {Text("member39[2]/n")}),
+        Assign("b", "a"),
+        Method("b", "取属性名")}},
       {"json",
        {New("a"),
         Method("a", "解析", {Text("{\"k\":[1,2.5,{\"z\":\"中\"}],\"s\":\"x\",/*c*/\"t\":true}"),
@@ -235,7 +286,8 @@ TEST_P(AllocationTorture, EveryAllocationFailingInTurn) {
 
 std::vector<Case> Cases() {
   std::vector<Case> cases;
-  for (const char* family : {"encoding", "gzip", "json", "util", "http"}) {
+  for (const char* family :
+       {"encoding", "gzip", "gzip_large", "json", "json_large", "util", "http"}) {
     cases.push_back({family, Failing::kHost});
     cases.push_back({family, Failing::kPrivate});
   }
