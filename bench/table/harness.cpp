@@ -41,11 +41,13 @@ double Timed(const std::function<void()>& run) {
 }
 }  // namespace
 
+bool oursOnly = false;
+
 Pair Interleaved(int reps, const std::function<void()>& ours, const std::function<void()>& theirs) {
   std::vector<double> a, b;
   for (int i = 0; i < reps; ++i) {
     a.push_back(Timed(ours));
-    b.push_back(Timed(theirs));
+    b.push_back(oursOnly ? 1.0 : Timed(theirs));
   }
   return {MedianOf(a), MedianOf(b)};
 }

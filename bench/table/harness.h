@@ -26,6 +26,8 @@ struct Pair {
   double ours = 0;
   double theirs = 0;
 };
+// For profiling our side alone: the anchors are not run (their time reads as 1 s).
+extern bool oursOnly;
 Pair Interleaved(int reps, const std::function<void()>& ours, const std::function<void()>& theirs);
 double Median(int reps, const std::function<void()>& run);
 

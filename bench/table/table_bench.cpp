@@ -2,7 +2,10 @@
 // (arguments in host memory, the result copied into host memory and released by the host)
 // beside the anchor that does the same work on the same input in the same run. Rows go to a
 // JSON-lines file that bench/table/report.py turns into the table.
-//   table_bench [--quick] [--lib PATH] [--part codecs|json|walk|growth|percall|all] ROWS_FILE
+//   table_bench [--quick] [--lib PATH] [--part codecs|json|walk|growth|percall|all]
+//               [--table NAME] [--reps N] [--ours-only] [--only TEXT] ROWS_FILE
+// For profiling (perf record table_bench ...): --ours-only leaves the anchors out, --only runs
+// just the compared rows whose workload or anchor holds TEXT, --reps sets the runs per figure.
 // On Windows (the DLL under Wine) the codec rows run, with Wine's own code-page conversion and
 // zlib as the anchors there.
 #include <cstdio>
@@ -49,6 +52,7 @@ using bench::Row;
 
 struct Settings {
   bool quick = false;
+  std::string only;  // rows whose workload or anchor holds this text; all when empty
   int reps = 5;
   std::string table = "main";
   size_t MB(double full, double quick) const {
@@ -65,6 +69,10 @@ std::string SizeName(size_t bytes) {
 // throughputs, the ratio and the memcpy ceiling of those bytes.
 void Compare(bench::RowSink& sink, const Settings& s, Row row, size_t bytes,
              const std::function<void()>& ours, const std::function<void()>& theirs) {
+  if (!s.only.empty() && row.workload.find(s.only) == std::string::npos &&
+      row.anchor.find(s.only) == std::string::npos) {
+    return;
+  }
   bench::Pair t = bench::Interleaved(s.reps, ours, theirs);
   row.table = s.table;
   row.ours = bench::Mbps(static_cast<double>(bytes), t.ours);
@@ -73,6 +81,11 @@ void Compare(bench::RowSink& sink, const Settings& s, Row row, size_t bytes,
   row.ours_value = row.ratio;
   row.ceiling = bench::CeilingFor(bytes, s.reps);
   sink.Add(row);
+}
+
+// Whether a group of rows runs: all do unless --only names another group.
+bool Runs(const Settings& s, const char* group) {
+  return s.only.empty() || s.only.find(group) != std::string::npos;
 }
 
 void Expect(bool ok, const std::string& what) {
@@ -144,8 +157,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   eplhost::Host& host = lib.Host();
   const Arg omit = Arg::Omit();
 
-  // gzip
-  {
+  if (Runs(s, "GZIP")) {
     const size_t n = s.MB(100, 10);
     const std::string data = bench::MixedData(n);
     Arg in = Arg::Bytes(host, data);
@@ -172,8 +184,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
 #endif
   }
 
-  // Base64
-  {
+  if (Runs(s, "BASE64")) {
     const size_t n = s.MB(100, 10);
     const std::string data = bench::RandomBytes(n, 42);
     Arg in = Arg::Bytes(host, data);
@@ -204,6 +215,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
               modp_b64_decode(out.get(), text.data(), text.size());
             });
     // coreutils runs as its own process, as a shell script would use it.
+    if (!s.only.empty()) return;
     const std::string raw = TempPath("prisk-b64.bin"), b64 = TempPath("prisk-b64.txt");
     WriteFile(raw, data);
     WriteFile(b64, text);
@@ -223,7 +235,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   }
 
   // URL coding: mixed web-form text, Chinese text, long words with few escapes.
-  {
+  if (Runs(s, "URL")) {
     const size_t n = s.MB(50, 5);
     struct Input {
       const char* name;
@@ -273,8 +285,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     }
   }
 
-  // Code pages
-  {
+  if (Runs(s, "ANSI")) {
     const size_t n = s.MB(50, 5);
     const std::string gbk = bench::GbkText(n);
     Arg ansi = Arg::Text(host, gbk);
@@ -301,10 +312,10 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
 #else
     Expect(IconvConvert("UTF-8", "CP936", gbk) == utf8.size(), "iconv ANSI to UTF-8");
     // The faster of iconv and ICU in each direction is the anchor.
-    double iconvTo = bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });
-    double icuTo = bench::Median(s.reps, [&] { IcuConvert("UTF-8", "windows-936", gbk); });
-    double iconvFrom = bench::Median(s.reps, [&] { IconvConvert("CP936", "UTF-8", utf8); });
-    double icuFrom = bench::Median(s.reps, [&] { IcuConvert("windows-936", "UTF-8", utf8); });
+    double iconvTo = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });
+    double icuTo = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IcuConvert("UTF-8", "windows-936", gbk); });
+    double iconvFrom = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("CP936", "UTF-8", utf8); });
+    double icuFrom = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IcuConvert("windows-936", "UTF-8", utf8); });
     bool icuFirstTo = icuTo < iconvTo, icuFirstFrom = icuFrom < iconvFrom;
     Compare(sink, s, {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
                       .anchor = icuFirstTo ? "ICU windows-936 (faster than iconv)" : "glibc iconv CP936 (faster than ICU)",
@@ -320,7 +331,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   }
 
   // The ceiling itself.
-  {
+  if (Runs(s, "memcpy")) {
     const size_t n = s.MB(100, 10);
     const std::string data = bench::RandomBytes(n, 7);
     double t = bench::Median(s.reps, [&] {
@@ -456,12 +467,18 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
             });
 
     // Text forms of the parsed value.
+    const bool forms = s.only.empty() || s.only.find("文本") != std::string::npos || s.only.find("Writer") != std::string::npos;
+    const bool memory = s.only.empty() || s.only.find("memory") != std::string::npos;
+    if (!forms && !memory) {
+      j.Drop("doc");
+      continue;
+    }
     ours();
     rapidjson::Document d;
     d.Parse(doc.text.c_str(), doc.text.size());
     ::Json::Value root;
     ::Json::Reader().parse(doc.text, root);
-    for (int pretty = 0; pretty < 2; ++pretty) {
+    for (int pretty = 0; pretty < 2 && forms; ++pretty) {
       const int command = pretty ? j.styled : j.compact;
       const char* name = pretty ? "到格式化文本, " : "到文本, ";
       auto ourWrite = [&] { lib.Call(command, {&self}); };
@@ -483,6 +500,7 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     }
     j.Drop("doc");
 
+    if (!memory) continue;
     // Memory of the parsed value while it lives, as a multiple of the document.
     size_t before = HeapInUse();
     Arg fresh = Arg::Object(j.New("mem"));
@@ -702,6 +720,7 @@ void PerCallRows(Library& lib, bench::RowSink& sink, const Settings& s) {
 int main(int argc, char** argv) {
   Settings s;
   std::string lib = EPLHOST_DEFAULT_LIBRARY, rows, part = "all";
+  int reps = 0;
   {
     std::string self = argv[0];
     size_t slash = self.find_last_of("/\\");
@@ -713,13 +732,16 @@ int main(int argc, char** argv) {
     else if (a == "--lib" && i + 1 < argc) lib = argv[++i];
     else if (a == "--part" && i + 1 < argc) part = argv[++i];
     else if (a == "--table" && i + 1 < argc) s.table = argv[++i];
+    else if (a == "--ours-only") bench::oursOnly = true;
+    else if (a == "--only" && i + 1 < argc) s.only = argv[++i];
+    else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
     else rows = a;
   }
   if (rows.empty()) {
     std::fprintf(stderr, "usage: table_bench [--quick] [--lib PATH] [--part P] [--table NAME] ROWS_FILE\n");
     return 2;
   }
-  s.reps = s.quick ? 3 : 5;
+  s.reps = reps > 0 ? reps : s.quick ? 3 : 5;
   try {
     Library library(lib);
     bench::RowSink sink(rows);
