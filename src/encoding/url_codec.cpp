@@ -100,8 +100,11 @@ typedef char ByteVector __attribute__((vector_size(16)));
 // For each set of kept positions among eight, the positions in order (the rest repeat 0): the
 // bytes a block of escapes and plain characters leaves once the two digits of every escape are
 // dropped.
+// `count` is how many bytes each mask keeps: a table, as the builtin popcount becomes a library
+// call on targets without the POPCNT instruction.
 struct KeepOrder {
   uint8_t index[256][8];
+  uint8_t count[256];
 };
 constexpr KeepOrder MakeKeepOrder() {
   KeepOrder k{};
@@ -109,6 +112,7 @@ constexpr KeepOrder MakeKeepOrder() {
     unsigned n = 0;
     for (unsigned p = 0; p < 8; ++p)
       if (m & (1u << p)) k.index[m][n++] = static_cast<uint8_t>(p);
+    k.count[m] = static_cast<uint8_t>(n);
   }
   return k;
 }
@@ -188,7 +192,7 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
     // inside the caller's `count` bytes.
     const uint8_t* lo = kKeepOrder.index[starts & 0xFF];
     const uint8_t* hi = kKeepOrder.index[starts >> 8];
-    const int lo_kept = __builtin_popcount(starts & 0xFF);
+    const int lo_kept = kKeepOrder.count[starts & 0xFF];
     if constexpr (kShuffle) {
       const __m128i order = _mm_add_epi8(
           _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo)),
@@ -204,7 +208,7 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
       for (int k = 0; k < 8; ++k) o[k] = static_cast<char>(values[lo[k]]);
       for (int k = 0; k < 8; ++k) o[lo_kept + k] = static_cast<char>(values[8 + hi[k]]);
     }
-    o += lo_kept + __builtin_popcount(starts >> 8);
+    o += lo_kept + kKeepOrder.count[starts >> 8];
     // An escape in the last two places takes characters of the next block.
     i += 16 + ((percent >> 14) & 1) + ((percent >> 15) & 1) * 2;
   }
