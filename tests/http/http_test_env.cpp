@@ -49,6 +49,8 @@ Servers LoadServers() {
   s.reset = port("reset");
   s.refused = port("refused");
   s.tlsGood = port("tls_good");
+  s.tlsGarbage = port("tls_garbage");
+  s.tlsCut = port("tls_cut");
   s.tlsWrongName = port("tls_wrong_name");
   s.tlsExpired = port("tls_expired");
   s.tlsUnknownCa = port("tls_unknown_ca");

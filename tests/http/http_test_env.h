@@ -23,6 +23,7 @@ struct Servers {
   int reset = 0;           // accepts, then resets the connection
   int refused = 0;         // nothing listens there
   int tlsGood = 0, tlsWrongName = 0, tlsExpired = 0, tlsUnknownCa = 0;
+  int tlsGarbage = 0, tlsCut = 0;  // a garbage handshake record; a record cut off
   int nginx = 0;
   int proxy = 0;           // tinyproxy
   bool caTrusted = false;  // the system bundle holds the test CA (scripts/test's namespace)

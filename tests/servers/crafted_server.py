@@ -35,6 +35,15 @@ them while it canonicalises the URL):
   /drip?length=N&ms=M       Content-Length N, then 100 body bytes every M milliseconds
   /large?mb=N               N MiB of body with Content-Length (the client may leave early)
   /status?code=N            status N with a short body
+  /hostile?kind=K           broken and hostile answers: longheader (one 100 KB header line),
+                            headers (5 000 header lines), cookies (10 000 Set-Cookie lines),
+                            endless (no length, a body that never ends), cut_headers (the
+                            connection ends inside the header block), reset_body (a reset after
+                            5 000 of 100 000 body bytes), loop&n=N (302 to loop&n=N+1, body
+                            "hop N"), length&value=V (Content-Length V as given, body "hello"),
+                            bomb (1 GiB of "a" gzip-coded, about 1 MB on the wire)
+Ports tls_garbage and tls_cut answer a ClientHello with a handshake record of garbage bytes and
+with a record cut off after its first bytes.
 """
 
 import argparse
@@ -117,6 +126,8 @@ class Response:
         self.stream_length = None # a generated body of this many bytes
         self.drip_length = None   # a body sent slowly, 100 bytes at a time
         self.drip_interval = 0.1
+        self.raw = None           # bytes sent as they are instead of a response
+        self.endless = False      # a body without length that never ends
 
     def add(self, name, value):
         self.headers.append((name.encode() if isinstance(name, str) else name,
@@ -266,7 +277,57 @@ def handle_status(req):
     return Response(code, ("status %d" % code).encode())
 
 
-ROUTES = [
+_BOMB = []
+
+
+def gzip_bomb():
+    """1 GiB of "a" gzip-coded, built from one flushed 1 MiB block repeated (made once)."""
+    if not _BOMB:
+        zeros = b"a" * (1 << 20)
+        c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        block = c.compress(zeros) + c.flush(zlib.Z_FULL_FLUSH)
+        again = c.compress(zeros) + c.flush(zlib.Z_FULL_FLUSH)
+        assert block == again
+        crc = 0
+        for _ in range(1024):
+            crc = zlib.crc32(zeros, crc)
+        tail = c.flush(zlib.Z_FINISH)
+        _BOMB.append(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff" + block * 1024 + tail +
+                     struct.pack("<II", crc, (1 << 30) & 0xFFFFFFFF))
+    return _BOMB[0]
+
+
+def handle_hostile(req):
+    kind = req.arg("kind", "")
+    r = Response(200, b"hostile " + kind.encode())
+    if kind == "longheader":
+        r.add("X-Long", "a" * 102400)
+    elif kind == "headers":
+        for i in range(5000):
+            r.add("X-Header-%d" % i, "value %d" % i)
+    elif kind == "cookies":
+        for i in range(10000):
+            r.add("Set-Cookie", "c%d=%d; path=/" % (i, i))
+    elif kind == "endless":
+        r.endless = True
+    elif kind == "cut_headers":
+        r.raw = b"HTTP/1.1 200 OK\r\nContent-Type: text/pl"
+    elif kind == "reset_body":
+        r.raw = (b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + pattern(5000), "reset")
+    elif kind == "loop":
+        n = int(req.arg("n", "0"))
+        r = Response(302, b"hop %d" % n)
+        r.add("Location", "/hostile?kind=loop&n=%d" % (n + 1))
+    elif kind == "length":
+        r.raw = (b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                 req.arg("value", "0").encode() + b"\r\nConnection: close\r\n\r\nhello")
+    elif kind == "bomb":
+        r = Response(200, gzip_bomb(), "text/plain")
+        r.add("Content-Encoding", "gzip")
+    return r
+
+
+ROUTES = [("/hostile", handle_hostile),
     ("/echo", handle_echo), ("/cookies/", handle_cookies), ("/redirect", handle_redirect),
     ("/chain", handle_chain), ("/rel/", handle_rel), ("/craft", handle_craft),
     ("/chunked", handle_chunked), ("/date/", handle_date), ("/auth", handle_auth),
@@ -321,6 +382,12 @@ def read_request(conn):
 def send_response(conn, req, r):
     if r.delay:
         time.sleep(r.delay)
+    if r.raw is not None:
+        raw, end = r.raw if isinstance(r.raw, tuple) else (r.raw, "close")
+        conn.sendall(raw)
+        if end == "reset":
+            raise ConnectionResetError()
+        return
     out = [b"HTTP/1.1 %d %s\r\n" % (r.status, REASONS.get(r.status, "Status").encode())]
     if r.date is not None:
         out.append(b"Date: " + r.date + b"\r\n")
@@ -336,6 +403,8 @@ def send_response(conn, req, r):
         out.append(b"Content-Length: %d\r\n" % r.stream_length)
     elif r.drip_length is not None:
         out.append(b"Content-Length: %d\r\n" % r.drip_length)
+    elif r.endless:
+        pass
     elif r.send_length and r.status not in (204, 304):
         out.append(b"Content-Length: %d\r\n" % len(r.body))
     out.append(b"Connection: close\r\n\r\n")
@@ -353,6 +422,10 @@ def send_response(conn, req, r):
             n = min(left, len(block))
             conn.sendall(block[:n])
             left -= n
+    elif r.endless:
+        block = pattern(1 << 16)
+        while True:
+            conn.sendall(block)
     elif r.drip_length is not None:
         left = r.drip_length
         while left > 0:
@@ -382,6 +455,20 @@ class Handler(socketserver.BaseRequestHandler):
         kind = self.server.kind
         if kind == "reset":
             reset(raw)
+            return
+        if kind in ("tls_garbage", "tls_cut"):
+            # A handshake record header, then garbage where the server's flight belongs, or a
+            # record that claims 16 KB and ends after 10 bytes.
+            try:
+                raw.recv(65536)
+                if kind == "tls_garbage":
+                    raw.sendall(b"\x16\x03\x03\x10\x00" + os.urandom(4096))
+                else:
+                    raw.sendall(b"\x16\x03\x03\x40\x00" + os.urandom(10))
+                raw.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+            raw.close()
             return
         conn = raw
         try:
@@ -429,7 +516,7 @@ def main():
     parser.add_argument("--certs", help="folder made by make_certs.sh; no TLS ports without it")
     args = parser.parse_args()
 
-    kinds = [("http", None), ("reset", None)]
+    kinds = [("http", None), ("reset", None), ("tls_garbage", None), ("tls_cut", None)]
     if args.certs:
         for name in ("good", "wrong_name", "expired", "unknown_ca"):
             kinds.append(("tls_" + name, tls_context(args.certs, name)))
