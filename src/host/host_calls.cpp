@@ -1,22 +1,27 @@
 // Host callback, host memory and the result builders.
 #include "host/host_calls.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace prisk {
 namespace {
 
 // The only state the library keeps between calls. Written by notify message 1 before any
-// command runs, read afterwards.
-NotifyFunction g_hostCallback = nullptr;
+// command runs, read afterwards. Atomic: a host may send the notify again (with the same
+// callback) while commands run on other threads.
+std::atomic<NotifyFunction> g_hostCallback{nullptr};
 
 }  // namespace
 
-void SetHostCallback(NotifyFunction callback) { g_hostCallback = callback; }
+void SetHostCallback(NotifyFunction callback) {
+  g_hostCallback.store(callback, std::memory_order_release);
+}
 
 HostWord CallHost(int32_t message, HostParam first, HostParam second) {
-  if (g_hostCallback == nullptr) return 0;
-  return g_hostCallback(message, first, second);
+  const NotifyFunction callback = g_hostCallback.load(std::memory_order_acquire);
+  if (callback == nullptr) return 0;
+  return callback(message, first, second);
 }
 
 void* HostAlloc(int32_t size) {
