@@ -20,13 +20,14 @@ std::string TwoDecimalsHalfUp(double q) {
   std::string digits;
   digits += buf[0];
   digits.append(buf + 2, buf + 18);
-  int exponent = std::atoi(buf + 19);
+  // to_chars writes no terminator: the exponent ends at end, not at a NUL.
+  int exponent = 0;
+  std::from_chars(buf + 19 + (buf[19] == '+'), end, exponent);
   size_t keep = static_cast<size_t>(exponent) + 3;  // integer digits plus two decimals
   unsigned long long n = std::strtoull(digits.substr(0, keep).c_str(), nullptr, 10);
   if (keep < digits.size() && digits[keep] >= '5') ++n;
   char out[48];
   std::snprintf(out, sizeof out, "%llu.%02llu", n / 100, n % 100);
-  (void)end;
   return out;
 }
 
