@@ -349,6 +349,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   }
 }
 
+#ifndef _WIN32
 // ---- growth: time per byte of every codec at three sizes -------------------------------
 
 void GrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
@@ -405,7 +406,6 @@ void GrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
 
 // ---- JSON --------------------------------------------------------------------------------
 
-#ifndef _WIN32
 size_t HeapInUse() {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
