@@ -58,10 +58,11 @@ long Entries(const char* folder) {
 Resources Count() { return {Entries("/proc/self/fd"), Entries("/proc/self/task")}; }
 #endif
 
-// Workers end on their own just after the wait has seen them finish; give them a moment.
+// Workers end on their own just after the wait has seen them finish, and on Linux a worker
+// thread left idle ends after waiting 5 s for another request; give them that long.
 Resources SettledCount(const Resources& baseline) {
   Resources now = Count();
-  for (int i = 0; i < 100 && !(now.handles <= baseline.handles && now.threads <= baseline.threads);
+  for (int i = 0; i < 400 && !(now.handles <= baseline.handles && now.threads <= baseline.threads);
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     now = Count();

@@ -93,18 +93,17 @@ TEST(HostileServers, RedirectLoopAndForeignSchemes) {
   const int loopStatus = ResultInt(Http(host, kStatus, HttpArgs(Hostile("loop&n=0"))));
   std::printf("redirect loop: status %d, text \"%s\"\n", loopStatus, ResultText(loop).c_str());
   // The client gives up after a bounded number of hops; what comes back is the last redirect
-  // response or nothing, never a hang.
-  EXPECT_TRUE(loopStatus == 302 || loopStatus == 0) << loopStatus;
+  // response, never a hang.
+  EXPECT_EQ(loopStatus, 302);
   if (!IsNull(loop)) EXPECT_EQ(ResultText(loop).rfind("hop ", 0), 0u);
   // Redirects to schemes other than http and https are not followed: the 3xx itself.
   for (const char* to : {"file:///etc/passwd", "ftp://127.0.0.1:1/x", "gopher://127.0.0.1:1/x",
                          "dict://127.0.0.1:1/x", "javascript:alert(1)", "data:text/plain,hi"}) {
     SCOPED_TRACE(to);
     const std::string url = Url(TestServers().http, std::string("/redirect?code=302&to=") + Hex(to));
-    // Never followed; libcurl ends such a transfer with an error, so the Linux build gives the
-    // empty result where WinINet gives the 3xx response.
+    // Never followed: the redirect response is the last one.
     const int status = ResultInt(Http(host, kStatus, HttpArgs(url)));
-    EXPECT_TRUE(status == 302 || status == 0) << status;
+    EXPECT_EQ(status, 302);
     json text = Http(host, kReadText, HttpArgs(url));
     if (!IsNull(text)) EXPECT_EQ(ResultText(text), "moved");
   }

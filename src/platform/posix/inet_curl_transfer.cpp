@@ -82,6 +82,12 @@ void Transfer::Drive(const std::function<bool()>& progressed) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
       done_ = true;
       result_ = message->data.result;
+      // A redirect libcurl will not follow (to a scheme other than http and https, or one hop
+      // past its limit) leaves the redirect response as the last one, as WinINet reports it.
+      if ((result_ == CURLE_UNSUPPORTED_PROTOCOL || result_ == CURLE_TOO_MANY_REDIRECTS) &&
+          headers_.status() >= 300 && headers_.status() < 400) {
+        result_ = CURLE_OK;
+      }
       // A response that ended without a body (204, HEAD, a 401 left unanswered) is final.
       if (result_ == CURLE_OK && !headers_.empty()) final_ = true;
     }
