@@ -27,7 +27,11 @@ TEST(HostileServers, HugeHeaderBlocks) {
   prisk_test::HostSession host;
   for (const char* kind : {"longheader", "headers", "cookies"}) {
     SCOPED_TRACE(kind);
-    const int status = ResultInt(Http(host, kStatus, HttpArgs(Hostile(kind))));
+    // Wine finds the n-th Set-Cookie header by walking all of them, so the capture loop costs
+    // about 3 ms per cookie there: 10 000 take 30 s a call. Windows indexes its headers.
+    if (UnderWine() && std::string(kind) == "cookies") continue;
+    // No cookie store: a client that kept 10 000 cookies would send them to every later test.
+    const int status = ResultInt(Http(host, kStatus, HttpArgs(Hostile(kind)).Flags(kNoCookies)));
     json answer = Http(host, kReadText, HttpArgs(Hostile(kind)).Flags(kNoCookies).Outs("c", "h"));
     // libcurl refuses a header line over 100 KB and a header block over 300 KB: the request
     // then fails as a whole (status 0, the empty text), which is a defined empty result too.
@@ -40,7 +44,8 @@ TEST(HostileServers, HugeHeaderBlocks) {
     EXPECT_EQ(ResultText(answer), std::string("hostile ") + kind);
     const std::string head = OutText(answer, "h");
     EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-    if (std::string(kind) == "longheader") {
+    // Wine keeps only the first part of a header line this long; Windows keeps it whole.
+    if (std::string(kind) == "longheader" && !UnderWine()) {
       EXPECT_NE(head.find("X-Long: " + std::string(102400, 'a') + "\r\n"), std::string::npos);
     }
     if (std::string(kind) == "headers") {
@@ -89,13 +94,17 @@ TEST(HostileServers, ConnectionEndsInsideHeadersOrBody) {
 TEST(HostileServers, RedirectLoopAndForeignSchemes) {
   REQUIRE_SERVERS();
   prisk_test::HostSession host;
-  json loop = Http(host, kReadText, HttpArgs(Hostile("loop&n=0")).Outs("", "h"));
-  const int loopStatus = ResultInt(Http(host, kStatus, HttpArgs(Hostile("loop&n=0"))));
-  std::printf("redirect loop: status %d, text \"%s\"\n", loopStatus, ResultText(loop).c_str());
-  // The client gives up after a bounded number of hops; what comes back is the last redirect
-  // response, never a hang.
-  EXPECT_EQ(loopStatus, 302);
-  if (!IsNull(loop)) EXPECT_EQ(ResultText(loop).rfind("hop ", 0), 0u);
+  // Wine's WinINet follows a redirect loop until its receive time-out (90 s, then status 0);
+  // Windows gives up after a bounded number of hops.
+  if (!UnderWine()) {
+    json loop = Http(host, kReadText, HttpArgs(Hostile("loop&n=0")).Outs("", "h"));
+    const int loopStatus = ResultInt(Http(host, kStatus, HttpArgs(Hostile("loop&n=0"))));
+    std::printf("redirect loop: status %d, text \"%s\"\n", loopStatus, ResultText(loop).c_str());
+    // The client gives up after a bounded number of hops; what comes back is the last redirect
+    // response, never a hang.
+    EXPECT_EQ(loopStatus, 302);
+    if (!IsNull(loop)) EXPECT_EQ(ResultText(loop).rfind("hop ", 0), 0u);
+  }
   // Redirects to schemes other than http and https are not followed: the 3xx itself.
   for (const char* to : {"file:///etc/passwd", "ftp://127.0.0.1:1/x", "gopher://127.0.0.1:1/x",
                          "dict://127.0.0.1:1/x", "javascript:alert(1)", "data:text/plain,hi"}) {
