@@ -78,7 +78,9 @@ void RunIcu(benchmark::State& state, const char* to, const char* from, const std
 }
 
 void BM_Icu_GbkToUtf8(benchmark::State& state) { RunIcu(state, "UTF-8", "windows-936", GbkText()); }
-void BM_Icu_Utf8ToGbk(benchmark::State& state) { RunIcu(state, "windows-936", "UTF-8", Utf8Text()); }
+void BM_Icu_Utf8ToGbk(benchmark::State& state) {
+  RunIcu(state, "windows-936", "UTF-8", Utf8Text());
+}
 
 }  // namespace
 

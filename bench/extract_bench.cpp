@@ -34,8 +34,8 @@ void Walk(benchmark::State& state, bool caseSensitive, const std::string& start)
     found = 0;
     for (;;) {
       int32_t next = position;
-      std::string piece = prisk::ExtractBetweenKeywords(page.c_str(), start, "", "\"", position,
-                                                        &next, options);
+      std::string piece =
+          prisk::ExtractBetweenKeywords(page.c_str(), start, "", "\"", position, &next, options);
       if (next == position) break;
       position = next;
       ++found;
@@ -53,7 +53,11 @@ void BM_WalkIgnoringCaseMarkup(benchmark::State& state) { Walk(state, false, "<a
 void BM_WalkCaseSensitive(benchmark::State& state) { Walk(state, true, "href=\""); }
 // 1 000 to 100 000 matches: 0.1 MB to 10 MB pages.
 BENCHMARK(BM_WalkIgnoringCase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkIgnoringCaseMarkup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkIgnoringCaseMarkup)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCaseSensitive)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

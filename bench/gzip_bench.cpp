@@ -15,7 +15,6 @@
 
 namespace {
 
-
 const std::string& Data(int which) {
   static const std::string mixed = bench::MixedData(16 << 20);
   static const std::string zeros(64 << 20, '\0');

@@ -21,8 +21,6 @@ namespace {
 
 constexpr size_t kDocumentSize = 20 << 20;
 
-
-
 const std::string& Document(int which) {
   static const std::string numbers = bench::NumberHeavyJson(kDocumentSize);
   static const std::string objects = bench::ObjectHeavyJson(kDocumentSize);
@@ -100,7 +98,9 @@ void BM_Memory(benchmark::State& state) {
     ratio = static_cast<double>(after - before) / doc.size();
   }
   state.counters["tree_per_doc_byte"] = ratio;
-  state.SetLabel(std::string(Name(which)) + (library == 0 ? " prisk" : library == 1 ? " rapidjson" : " jsoncpp"));
+  state.SetLabel(std::string(Name(which)) + (library == 0   ? " prisk"
+                                             : library == 1 ? " rapidjson"
+                                                            : " jsoncpp"));
 }
 
 // ---- writing ---------------------------------------------------------------------------
@@ -150,8 +150,12 @@ void RapidWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void BM_Compact_RapidJson(benchmark::State& state) { RapidWrite<rapidjson::Writer<rapidjson::StringBuffer>>(state); }
-void BM_Styled_RapidJson(benchmark::State& state) { RapidWrite<rapidjson::PrettyWriter<rapidjson::StringBuffer>>(state); }
+void BM_Compact_RapidJson(benchmark::State& state) {
+  RapidWrite<rapidjson::Writer<rapidjson::StringBuffer>>(state);
+}
+void BM_Styled_RapidJson(benchmark::State& state) {
+  RapidWrite<rapidjson::PrettyWriter<rapidjson::StringBuffer>>(state);
+}
 
 template <typename WriterT>
 void JsonCppWrite(benchmark::State& state) {
@@ -182,7 +186,10 @@ BENCHMARK(BM_Compact_JsonCpp) DOCS;
 BENCHMARK(BM_Styled_Prisk) DOCS;
 BENCHMARK(BM_Styled_RapidJson) DOCS;
 BENCHMARK(BM_Styled_JsonCpp) DOCS;
-BENCHMARK(BM_Memory)->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

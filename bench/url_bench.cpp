@@ -58,8 +58,8 @@ void BM_Ours_Escape(benchmark::State& state) {
   const std::string& in = Plain();
   for (auto _ : state) {
     std::unique_ptr<char[]> out(new char[in.size() * 3 + 1]);
-    size_t n = prisk::UrlEncodeBytes(reinterpret_cast<const uint8_t*>(in.data()), in.size(),
-                                     false, out.get());
+    size_t n = prisk::UrlEncodeBytes(reinterpret_cast<const uint8_t*>(in.data()), in.size(), false,
+                                     out.get());
     std::unique_ptr<char[]> result(new char[n + 1]);  // the host's copy
     std::memcpy(result.get(), out.get(), n);
     benchmark::DoNotOptimize(result.get());
@@ -84,8 +84,8 @@ void BM_Scalar_Unescape(benchmark::State& state, const std::string& (*data)()) {
   const std::string& in = data();
   for (auto _ : state) {
     std::unique_ptr<char[]> out(new char[in.size()]);
-    size_t n = prisk::UrlDecodeBytesWith(prisk::UrlDecodePath::kScalar, in.data(), in.size(),
-                                         out.get());
+    size_t n =
+        prisk::UrlDecodeBytesWith(prisk::UrlDecodePath::kScalar, in.data(), in.size(), out.get());
     std::unique_ptr<char[]> result(new char[n + 1]);
     std::memcpy(result.get(), out.get(), n);
     benchmark::DoNotOptimize(result.get());

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   }
   std::vector<char> buffer(256 * 1024);
   unsigned long long total = 0;
-  long count = std::string_view(argv[1]) == "loop" && argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1;
+  long count =
+      std::string_view(argv[1]) == "loop" && argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1;
   for (long i = 0; i < count; ++i) {
     if (!Fetch(argv[2], buffer, total)) {
       std::fprintf(stderr, "request %ld failed\n", i);

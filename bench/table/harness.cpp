@@ -158,7 +158,8 @@ int64_t Library::Call(int command, const std::vector<const Arg*>& args,
     int64_t count = result.array->count;
     if (info.result == prisk::SDT_TEXT) {
       for (int32_t i = 0; i < result.array->count; ++i) {
-        if (result.array->elements[i] != 0) registry.Free(reinterpret_cast<void*>(result.array->elements[i]));
+        if (result.array->elements[i] != 0)
+          registry.Free(reinterpret_cast<void*>(result.array->elements[i]));
       }
     }
     registry.Free(result.array);
@@ -196,10 +197,11 @@ RowSink::RowSink(const std::string& path) : file_(std::fopen(path.c_str(), "ab")
 RowSink::~RowSink() { std::fclose(file_); }
 
 void RowSink::Add(const Row& row) {
-  nlohmann::json j = {{"table", row.table},   {"workload", row.workload}, {"anchor", row.anchor},
-                      {"ours", row.ours},     {"theirs", row.theirs},     {"ratio", row.ratio},
-                      {"target", row.target}, {"kind", row.kind},         {"ours_value", row.ours_value},
-                      {"memory", row.memory}, {"ceiling", row.ceiling}};
+  nlohmann::json j = {
+      {"table", row.table},   {"workload", row.workload}, {"anchor", row.anchor},
+      {"ours", row.ours},     {"theirs", row.theirs},     {"ratio", row.ratio},
+      {"target", row.target}, {"kind", row.kind},         {"ours_value", row.ours_value},
+      {"memory", row.memory}, {"ceiling", row.ceiling}};
   std::string line = j.dump() + "\n";
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);

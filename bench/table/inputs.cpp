@@ -14,8 +14,14 @@ std::string RandomBytes(size_t size, uint32_t seed) {
 
 std::string MixedData(size_t size) {
   std::mt19937 rng(42);
-  static const char* kWords[] = {"<div class=\"item\">", "\xB3\xCE\xC0\xF9", "http://example.com/",
-                                 "0123", "{\"key\": [1, 2, 3]}", " ", "\r\n", "GZIP"};
+  static const char* kWords[] = {"<div class=\"item\">",
+                                 "\xB3\xCE\xC0\xF9",
+                                 "http://example.com/",
+                                 "0123",
+                                 "{\"key\": [1, 2, 3]}",
+                                 " ",
+                                 "\r\n",
+                                 "GZIP"};
   std::string s;
   s.reserve(size + 256);
   while (s.size() < size) {
@@ -59,8 +65,9 @@ std::string UrlPlainText(size_t size) {
   std::mt19937 rng(42);
   std::string s;
   s.reserve(size + 16);
-  const char* pieces[] = {"name=", "value", " ", "&", "\xD6\xD0\xCE\xC4", "2024-01-01", "/path",
-                          "\xC4\xE3\xBA\xC3", "?q=", "x.y_z"};
+  const char* pieces[] = {
+      "name=", "value", " ", "&", "\xD6\xD0\xCE\xC4", "2024-01-01", "/path", "\xC4\xE3\xBA\xC3",
+      "?q=",   "x.y_z"};
   while (s.size() < size) s += pieces[rng() % 10];
   return s;
 }
@@ -89,10 +96,18 @@ std::string NumberHeavyJson(size_t size) {
     for (int i = 0; i < 10; ++i) {
       if (i) s += ',';
       switch (rng() % 4) {
-        case 0: std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(rng() % 100000)); break;
-        case 1: std::snprintf(buffer, sizeof buffer, "%.3f", unit(rng) * 1000); break;
-        case 2: std::snprintf(buffer, sizeof buffer, "%.17g", unit(rng) * 1e-3); break;
-        default: std::snprintf(buffer, sizeof buffer, "%.6e", (unit(rng) - 0.5) * 1e12); break;
+        case 0:
+          std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(rng() % 100000));
+          break;
+        case 1:
+          std::snprintf(buffer, sizeof buffer, "%.3f", unit(rng) * 1000);
+          break;
+        case 2:
+          std::snprintf(buffer, sizeof buffer, "%.17g", unit(rng) * 1e-3);
+          break;
+        default:
+          std::snprintf(buffer, sizeof buffer, "%.6e", (unit(rng) - 0.5) * 1e12);
+          break;
       }
       s += buffer;
     }
@@ -112,10 +127,10 @@ std::string ObjectHeavyJson(size_t size) {
          "@example.com\",\"active\":" + (rng() % 2 ? "true" : "false") +
          ",\"score\":" + std::to_string(rng() % 1000) + "." + std::to_string(rng() % 100) +
          ",\"tags\":[\"t" + std::to_string(rng() % 50) +
-         "\",\"news\"],\"address\":{\"city\":\"\xE5\x9F\x8E\xE5\xB8\x82" + std::to_string(rng() % 300) +
-         "\",\"zip\":\"" + std::to_string(10000 + rng() % 90000) + "\",\"line\":\"No. " + n +
-         " Example Road\"},\"updated\":\"2024-06-" + std::to_string(10 + rng() % 20) +
-         " 12:00:00\"}";
+         "\",\"news\"],\"address\":{\"city\":\"\xE5\x9F\x8E\xE5\xB8\x82" +
+         std::to_string(rng() % 300) + "\",\"zip\":\"" + std::to_string(10000 + rng() % 90000) +
+         "\",\"line\":\"No. " + n + " Example Road\"},\"updated\":\"2024-06-" +
+         std::to_string(10 + rng() % 20) + " 12:00:00\"}";
   }
   return s + "]";
 }

@@ -118,7 +118,8 @@ struct Codecs {
 // Whole-process time of a command line (coreutils base64), as the median of `reps` runs.
 double ProcessSeconds(int reps, const std::string& command) {
   return bench::Median(reps, [&] {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "table_bench: %s failed\n", command.c_str());
+    if (std::system(command.c_str()) != 0)
+      std::fprintf(stderr, "table_bench: %s failed\n", command.c_str());
   });
 }
 
@@ -128,7 +129,8 @@ std::string TempPath(const std::string& name) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 size_t IconvConvert(const char* to, const char* from, const std::string& in) {
@@ -163,24 +165,36 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     Arg in = Arg::Bytes(host, data);
     const std::string member = c.Result(c.gz, {&in});
     size_t zsize = 0;
-    Compare(sink, s, {.workload = "澄砾GZIP压缩, " + SizeName(n) + " mixed text",
-                      .anchor = "zlib deflate -1 raw + crc32", .target = 0.95},
-            n, [&] { lib.Call(c.gz, {&in}); }, [&] { bench::ZlibGzip(data, zsize); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾GZIP压缩, " + SizeName(n) + " mixed text",
+         .anchor = "zlib deflate -1 raw + crc32",
+         .target = 0.95},
+        n, [&] { lib.Call(c.gz, {&in}); }, [&] { bench::ZlibGzip(data, zsize); });
     Arg packed = Arg::Bytes(host, member);
     Expect(c.Result(c.gunz, {&packed}) == data, "gzip round trip");
     Expect(bench::ZlibGunzip(member) == n, "zlib reads our gzip");
-    Compare(sink, s, {.workload = "澄砾GZIP解压 of the same", .anchor = "zlib inflate raw + crc32", .target = 0.95},
-            n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { bench::ZlibGunzip(member); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾GZIP解压 of the same",
+         .anchor = "zlib inflate raw + crc32",
+         .target = 0.95},
+        n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { bench::ZlibGunzip(member); });
 #ifndef _WIN32
-    Compare(sink, s, {.workload = "澄砾GZIP解压 of the same", .anchor = "libdeflate gzip_decompress", .kind = "report"},
-            n, [&] { lib.Call(c.gunz, {&packed}); },
-            [&] {
-              libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-              std::unique_ptr<char[]> out(new char[bench::GzipSize(member)]);
-              size_t got = 0;
-              libdeflate_gzip_decompress(d, member.data(), member.size(), out.get(), bench::GzipSize(member), &got);
-              libdeflate_free_decompressor(d);
-            });
+    Compare(
+        sink, s,
+        {.workload = "澄砾GZIP解压 of the same",
+         .anchor = "libdeflate gzip_decompress",
+         .kind = "report"},
+        n, [&] { lib.Call(c.gunz, {&packed}); },
+        [&] {
+          libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+          std::unique_ptr<char[]> out(new char[bench::GzipSize(member)]);
+          size_t got = 0;
+          libdeflate_gzip_decompress(d, member.data(), member.size(), out.get(),
+                                     bench::GzipSize(member), &got);
+          libdeflate_free_decompressor(d);
+        });
 #endif
   }
 
@@ -192,38 +206,51 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     Arg encoded = Arg::Text(host, text);
     Expect(c.Result(c.b64dec, {&encoded}) == data, "base64 round trip");
 #ifdef _WIN32
-    Compare(sink, s, {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "memcpy", .kind = "report"},
-            n, [&] { lib.Call(c.b64enc, {&in}); }, [&] { std::string copy = data; });
-    Compare(sink, s, {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "memcpy", .kind = "report"},
-            n, [&] { lib.Call(c.b64dec, {&encoded}); }, [&] { std::string copy = data; });
+    Compare(
+        sink, s,
+        {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "memcpy", .kind = "report"}, n,
+        [&] { lib.Call(c.b64enc, {&in}); }, [&] { std::string copy = data; });
+    Compare(
+        sink, s,
+        {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "memcpy", .kind = "report"}, n,
+        [&] { lib.Call(c.b64dec, {&encoded}); }, [&] { std::string copy = data; });
 #else
     {
       std::unique_ptr<char[]> out(new char[modp_b64_encode_len(n)]);
       size_t m = modp_b64_encode(out.get(), data.data(), n);
       Expect(text == std::string(out.get(), m), "base64 encode");
     }
-    Compare(sink, s, {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5},
-            n, [&] { lib.Call(c.b64enc, {&in}); },
-            [&] {
-              std::unique_ptr<char[]> out(new char[modp_b64_encode_len(n)]);
-              modp_b64_encode(out.get(), data.data(), n);
-            });
-    Compare(sink, s, {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5},
-            n, [&] { lib.Call(c.b64dec, {&encoded}); },
-            [&] {
-              std::unique_ptr<char[]> out(new char[modp_b64_decode_len(text.size())]);
-              modp_b64_decode(out.get(), text.data(), text.size());
-            });
+    Compare(
+        sink, s,
+        {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5}, n,
+        [&] { lib.Call(c.b64enc, {&in}); },
+        [&] {
+          std::unique_ptr<char[]> out(new char[modp_b64_encode_len(n)]);
+          modp_b64_encode(out.get(), data.data(), n);
+        });
+    Compare(
+        sink, s,
+        {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5}, n,
+        [&] { lib.Call(c.b64dec, {&encoded}); },
+        [&] {
+          std::unique_ptr<char[]> out(new char[modp_b64_decode_len(text.size())]);
+          modp_b64_decode(out.get(), text.data(), text.size());
+        });
     // coreutils runs as its own process, as a shell script would use it.
     if (!s.only.empty()) return;
     const std::string raw = TempPath("prisk-b64.bin"), b64 = TempPath("prisk-b64.txt");
     WriteFile(raw, data);
     WriteFile(b64, text);
     for (int decode = 0; decode < 2; ++decode) {
-      double ours = bench::Median(s.reps, [&] { lib.Call(decode ? c.b64dec : c.b64enc, {decode ? &encoded : &in}); });
-      double theirs = ProcessSeconds(s.reps, decode ? "base64 -d " + b64 + " >/dev/null" : "base64 -w0 " + raw + " >/dev/null");
-      Row row{.table = s.table, .workload = std::string(decode ? "澄砾BASE64解码, " : "澄砾BASE64编码, ") + SizeName(n),
-              .anchor = decode ? "coreutils base64 -d" : "coreutils base64 -w0", .kind = "report"};
+      double ours = bench::Median(
+          s.reps, [&] { lib.Call(decode ? c.b64dec : c.b64enc, {decode ? &encoded : &in}); });
+      double theirs = ProcessSeconds(s.reps, decode ? "base64 -d " + b64 + " >/dev/null"
+                                                    : "base64 -w0 " + raw + " >/dev/null");
+      Row row{
+          .table = s.table,
+          .workload = std::string(decode ? "澄砾BASE64解码, " : "澄砾BASE64编码, ") + SizeName(n),
+          .anchor = decode ? "coreutils base64 -d" : "coreutils base64 -w0",
+          .kind = "report"};
       row.ours = bench::Mbps(n, ours);
       row.theirs = bench::Mbps(n, theirs);
       row.ratio = row.ours_value = theirs / ours;
@@ -249,37 +276,67 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       Arg plain = Arg::Text(host, input.text);
       const std::string escaped = c.Result(c.urlenc, {&plain, &omit, &omit});
       Arg escapedArg = Arg::Text(host, escaped);
-      Expect(c.Result(c.urldec, {&escapedArg, &omit}) == input.text, std::string("url round trip ") + input.name);
+      Expect(c.Result(c.urldec, {&escapedArg, &omit}) == input.text,
+             std::string("url round trip ") + input.name);
 #ifdef _WIN32
-      Compare(sink, s, {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name, .anchor = "memcpy", .kind = "report"},
-              input.text.size(), [&] { lib.Call(c.urlenc, {&plain, &omit, &omit}); }, [&] { std::string copy = input.text; });
-      Compare(sink, s, {.workload = std::string("澄砾URL解码 of the same, ") + input.name, .anchor = "memcpy", .kind = "report"},
-              input.text.size(), [&] { lib.Call(c.urldec, {&escapedArg, &omit}); }, [&] { std::string copy = input.text; });
+      Compare(
+          sink, s,
+          {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name,
+           .anchor = "memcpy",
+           .kind = "report"},
+          input.text.size(),
+          [&] {
+            lib.Call(c.urlenc, {&plain, &omit, &omit});
+          },
+          [&] { std::string copy = input.text; });
+      Compare(
+          sink, s,
+          {.workload = std::string("澄砾URL解码 of the same, ") + input.name,
+           .anchor = "memcpy",
+           .kind = "report"},
+          input.text.size(),
+          [&] {
+            lib.Call(c.urldec, {&escapedArg, &omit});
+          },
+          [&] { std::string copy = input.text; });
 #else
       // curl_easy_escape refuses outputs of 24 MB and more: it gets 1 MB pieces, appended into
       // one text as our single call returns one.
       CURL* curl = curl_easy_init();
-      Compare(sink, s, {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name,
-                        .anchor = "curl_easy_escape (1 MB pieces)", .target = 3.0},
-              input.text.size(), [&] { lib.Call(c.urlenc, {&plain, &omit, &omit}); },
-              [&] {
-                std::string out;
-                out.reserve(input.text.size() * 3);
-                for (size_t at = 0; at < input.text.size(); at += 1 << 20) {
-                  size_t len = std::min<size_t>(1 << 20, input.text.size() - at);
-                  char* e = curl_easy_escape(curl, input.text.data() + at, static_cast<int>(len));
-                  out += e;
-                  curl_free(e);
-                }
-              });
-      Compare(sink, s, {.workload = std::string("澄砾URL解码 of the same, ") + input.name,
-                        .anchor = "curl_easy_unescape", .target = 2.5},
-              input.text.size(), [&] { lib.Call(c.urldec, {&escapedArg, &omit}); },
-              [&] {
-                int got = 0;
-                char* out = curl_easy_unescape(curl, escaped.data(), static_cast<int>(escaped.size()), &got);
-                curl_free(out);
-              });
+      Compare(
+          sink, s,
+          {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name,
+           .anchor = "curl_easy_escape (1 MB pieces)",
+           .target = 3.0},
+          input.text.size(),
+          [&] {
+            lib.Call(c.urlenc, {&plain, &omit, &omit});
+          },
+          [&] {
+            std::string out;
+            out.reserve(input.text.size() * 3);
+            for (size_t at = 0; at < input.text.size(); at += 1 << 20) {
+              size_t len = std::min<size_t>(1 << 20, input.text.size() - at);
+              char* e = curl_easy_escape(curl, input.text.data() + at, static_cast<int>(len));
+              out += e;
+              curl_free(e);
+            }
+          });
+      Compare(
+          sink, s,
+          {.workload = std::string("澄砾URL解码 of the same, ") + input.name,
+           .anchor = "curl_easy_unescape",
+           .target = 2.5},
+          input.text.size(),
+          [&] {
+            lib.Call(c.urldec, {&escapedArg, &omit});
+          },
+          [&] {
+            int got = 0;
+            char* out =
+                curl_easy_unescape(curl, escaped.data(), static_cast<int>(escaped.size()), &got);
+            curl_free(out);
+          });
       curl_easy_cleanup(curl);
 #endif
     }
@@ -303,30 +360,54 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       return std::string(out.get(), bytes);
     };
     Expect(viaWide(936, CP_UTF8, gbk) == utf8, "ANSI to UTF-8");
-    Compare(sink, s, {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
-                      .anchor = "MultiByteToWideChar + WideCharToMultiByte", .target = 1.5},
-            n, [&] { lib.Call(c.a2u, {&ansi}); }, [&] { viaWide(936, CP_UTF8, gbk); });
-    Compare(sink, s, {.workload = "澄砾UTF8转ANSI of the same",
-                      .anchor = "MultiByteToWideChar + WideCharToMultiByte", .target = 1.5},
-            n, [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { viaWide(CP_UTF8, 936, utf8); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
+         .anchor = "MultiByteToWideChar + WideCharToMultiByte",
+         .target = 1.5},
+        n, [&] { lib.Call(c.a2u, {&ansi}); }, [&] { viaWide(936, CP_UTF8, gbk); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾UTF8转ANSI of the same",
+         .anchor = "MultiByteToWideChar + WideCharToMultiByte",
+         .target = 1.5},
+        n, [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { viaWide(CP_UTF8, 936, utf8); });
 #else
     Expect(IconvConvert("UTF-8", "CP936", gbk) == utf8.size(), "iconv ANSI to UTF-8");
     // The faster of iconv and ICU in each direction is the anchor.
-    double iconvTo = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });
-    double icuTo = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IcuConvert("UTF-8", "windows-936", gbk); });
-    double iconvFrom = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("CP936", "UTF-8", utf8); });
-    double icuFrom = bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IcuConvert("windows-936", "UTF-8", utf8); });
+    double iconvTo =
+        bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });
+    double icuTo = bench::oursOnly
+                       ? 1
+                       : bench::Median(s.reps, [&] { IcuConvert("UTF-8", "windows-936", gbk); });
+    double iconvFrom =
+        bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("CP936", "UTF-8", utf8); });
+    double icuFrom = bench::oursOnly
+                         ? 1
+                         : bench::Median(s.reps, [&] { IcuConvert("windows-936", "UTF-8", utf8); });
     bool icuFirstTo = icuTo < iconvTo, icuFirstFrom = icuFrom < iconvFrom;
-    Compare(sink, s, {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
-                      .anchor = icuFirstTo ? "ICU windows-936 (faster than iconv)" : "glibc iconv CP936 (faster than ICU)",
-                      .target = 1.5},
-            n, [&] { lib.Call(c.a2u, {&ansi}); },
-            [&] { icuFirstTo ? IcuConvert("UTF-8", "windows-936", gbk) : IconvConvert("UTF-8", "CP936", gbk); });
-    Compare(sink, s, {.workload = "澄砾UTF8转ANSI of the same",
-                      .anchor = icuFirstFrom ? "ICU windows-936 (faster than iconv)" : "glibc iconv CP936 (faster than ICU)",
-                      .target = 1.5},
-            n, [&] { lib.Call(c.u2a, {&utf8Arg}); },
-            [&] { icuFirstFrom ? IcuConvert("windows-936", "UTF-8", utf8) : IconvConvert("CP936", "UTF-8", utf8); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
+         .anchor = icuFirstTo ? "ICU windows-936 (faster than iconv)"
+                              : "glibc iconv CP936 (faster than ICU)",
+         .target = 1.5},
+        n, [&] { lib.Call(c.a2u, {&ansi}); },
+        [&] {
+          icuFirstTo ? IcuConvert("UTF-8", "windows-936", gbk)
+                     : IconvConvert("UTF-8", "CP936", gbk);
+        });
+    Compare(
+        sink, s,
+        {.workload = "澄砾UTF8转ANSI of the same",
+         .anchor = icuFirstFrom ? "ICU windows-936 (faster than iconv)"
+                                : "glibc iconv CP936 (faster than ICU)",
+         .target = 1.5},
+        n, [&] { lib.Call(c.u2a, {&utf8Arg}); },
+        [&] {
+          icuFirstFrom ? IcuConvert("windows-936", "UTF-8", utf8)
+                       : IconvConvert("CP936", "UTF-8", utf8);
+        });
 #endif
   }
 
@@ -340,8 +421,10 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       volatile char sink = copy[n / 2];
       (void)sink;
     });
-    Row row{.table = s.table, .workload = "memcpy of " + SizeName(n) + " into fresh memory",
-            .anchor = "memory bandwidth", .kind = "report"};
+    Row row{.table = s.table,
+            .workload = "memcpy of " + SizeName(n) + " into fresh memory",
+            .anchor = "memory bandwidth",
+            .kind = "report"};
     row.ours = bench::Mbps(n, t);
     row.theirs = "—";
     row.ratio = 1;
@@ -376,8 +459,10 @@ void GrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     };
   };
   std::vector<Codec> codecs = {
-      {"澄砾BASE64编码", [](size_t n) { return bench::RandomBytes(n, 42); }, same, bytes, c.b64enc, 0},
-      {"澄砾BASE64解码", [](size_t n) { return bench::RandomBytes(n, 42); }, through(c.b64enc, false), text, c.b64dec, 0},
+      {"澄砾BASE64编码", [](size_t n) { return bench::RandomBytes(n, 42); }, same, bytes, c.b64enc,
+       0},
+      {"澄砾BASE64解码", [](size_t n) { return bench::RandomBytes(n, 42); },
+       through(c.b64enc, false), text, c.b64dec, 0},
       {"澄砾URL编码 (mixed)", bench::UrlPlainText, same, text, c.urlenc, 2},
       {"澄砾URL解码 (mixed)", bench::UrlPlainText, through(c.urlenc, true), text, c.urldec, 1},
       {"澄砾ANSI转UTF8", bench::GbkText, same, text, c.a2u, 0},
@@ -394,10 +479,13 @@ void GrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       double t = bench::Median(s.reps, [&] { lib.Call(codec.command, args); });
       perByte.push_back(t * 1e9 / static_cast<double>(n));
     }
-    Row row{.table = "growth", .workload = std::string(codec.name) + " at " + SizeName(sizes[0]) + " / " +
-                                           SizeName(sizes[1]) + " / " + SizeName(sizes[2]),
-            .anchor = "time per input byte", .kind = "report"};
-    row.ours = bench::Fixed(perByte[0], 3) + " / " + bench::Fixed(perByte[1], 3) + " / " + bench::Fixed(perByte[2], 3) + " ns/B";
+    Row row{.table = "growth",
+            .workload = std::string(codec.name) + " at " + SizeName(sizes[0]) + " / " +
+                        SizeName(sizes[1]) + " / " + SizeName(sizes[2]),
+            .anchor = "time per input byte",
+            .kind = "report"};
+    row.ours = bench::Fixed(perByte[0], 3) + " / " + bench::Fixed(perByte[1], 3) + " / " +
+               bench::Fixed(perByte[2], 3) + " ns/B";
     row.ratio = row.ours_value = perByte[2] / perByte[0];
     row.theirs = "largest size / smallest: " + bench::Fixed(row.ratio, 2);
     sink.Add(row);
@@ -439,35 +527,42 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     const char* name;
     std::string text;
   };
-  const Doc docs[] = {{"number-heavy", bench::NumberHeavyJson(n)}, {"object-heavy", bench::ObjectHeavyJson(n)}};
+  const Doc docs[] = {{"number-heavy", bench::NumberHeavyJson(n)},
+                      {"object-heavy", bench::ObjectHeavyJson(n)}};
   for (const Doc& doc : docs) {
     const std::string label = SizeName(n) + " " + doc.name;
     Arg text = Arg::Text(host, doc.text);
     Arg self = Arg::Object(j.New("doc"));
     auto ours = [&] {
-      if (lib.Call(j.parse, {&self, &text, &omit}) != 1) std::fprintf(stderr, "table_bench: parse failed\n");
+      if (lib.Call(j.parse, {&self, &text, &omit}) != 1)
+        std::fprintf(stderr, "table_bench: parse failed\n");
     };
-    Compare(sink, s, {.workload = "解析, " + label, .anchor = "RapidJSON Document::Parse", .target = 0.8}, doc.text.size(), ours,
-            [&] {
+    Compare(sink, s,
+            {.workload = "解析, " + label, .anchor = "RapidJSON Document::Parse", .target = 0.8},
+            doc.text.size(), ours, [&] {
               rapidjson::Document d;
               d.Parse(doc.text.c_str(), doc.text.size());
             });
-    Compare(sink, s, {.workload = "解析, " + label, .anchor = "jsoncpp Reader::parse", .kind = "report"}, doc.text.size(), ours,
-            [&] {
+    Compare(sink, s,
+            {.workload = "解析, " + label, .anchor = "jsoncpp Reader::parse", .kind = "report"},
+            doc.text.size(), ours, [&] {
               ::Json::Value root;
               ::Json::Reader reader;
               reader.parse(doc.text, root);
             });
     simdjson::padded_string padded(doc.text);
-    Compare(sink, s, {.workload = "解析, " + label, .anchor = "simdjson dom::parser", .kind = "report"}, doc.text.size(), ours,
-            [&] {
+    Compare(sink, s,
+            {.workload = "解析, " + label, .anchor = "simdjson dom::parser", .kind = "report"},
+            doc.text.size(), ours, [&] {
               simdjson::dom::parser parser;
               simdjson::dom::element e;
-              if (parser.parse(padded).get(e)) std::fprintf(stderr, "table_bench: simdjson failed\n");
+              if (parser.parse(padded).get(e))
+                std::fprintf(stderr, "table_bench: simdjson failed\n");
             });
 
     // Text forms of the parsed value.
-    const bool forms = s.only.empty() || s.only.find("文本") != std::string::npos || s.only.find("Writer") != std::string::npos;
+    const bool forms = s.only.empty() || s.only.find("文本") != std::string::npos ||
+                       s.only.find("Writer") != std::string::npos;
     const bool memory = s.only.empty() || s.only.find("memory") != std::string::npos;
     if (!forms && !memory) {
       j.Drop("doc");
@@ -482,7 +577,10 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       const int command = pretty ? j.styled : j.compact;
       const char* name = pretty ? "到格式化文本, " : "到文本, ";
       auto ourWrite = [&] { lib.Call(command, {&self}); };
-      Compare(sink, s, {.workload = name + label, .anchor = pretty ? "RapidJSON PrettyWriter" : "RapidJSON Writer", .target = 1.0},
+      Compare(sink, s,
+              {.workload = name + label,
+               .anchor = pretty ? "RapidJSON PrettyWriter" : "RapidJSON Writer",
+               .target = 1.0},
               doc.text.size(), ourWrite, [&] {
                 rapidjson::StringBuffer buffer;
                 if (pretty) {
@@ -493,9 +591,13 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
                   d.Accept(w);
                 }
               });
-      Compare(sink, s, {.workload = name + label, .anchor = pretty ? "jsoncpp StyledWriter" : "jsoncpp FastWriter", .kind = "report"},
+      Compare(sink, s,
+              {.workload = name + label,
+               .anchor = pretty ? "jsoncpp StyledWriter" : "jsoncpp FastWriter",
+               .kind = "report"},
               doc.text.size(), ourWrite, [&] {
-                std::string out = pretty ? ::Json::StyledWriter().write(root) : ::Json::FastWriter().write(root);
+                std::string out =
+                    pretty ? ::Json::StyledWriter().write(root) : ::Json::FastWriter().write(root);
               });
     }
     j.Drop("doc");
@@ -521,8 +623,11 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       cppX = static_cast<double>(HeapInUse() - before) / doc.text.size();
     }
     for (int other = 0; other < 2; ++other) {
-      Row row{.table = s.table, .workload = "JSON value memory, " + label, .anchor = other ? "jsoncpp" : "RapidJSON",
-              .target = 2.0, .kind = "max"};
+      Row row{.table = s.table,
+              .workload = "JSON value memory, " + label,
+              .anchor = other ? "jsoncpp" : "RapidJSON",
+              .target = 2.0,
+              .kind = "max"};
       double theirs = other ? cppX : rapidX;
       row.ours = bench::Fixed(oursX, 2) + " × input";
       row.theirs = bench::Fixed(theirs, 2) + " × input";
@@ -541,7 +646,8 @@ void JsonGrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   eplhost::Host& host = lib.Host();
   const Arg omit = Arg::Omit();
   auto name = [](size_t i) { return "member" + std::to_string(i * 2654435761u % 1000000007u); };
-  std::vector<size_t> counts = s.quick ? std::vector<size_t>{1000, 10000, 100000} : std::vector<size_t>{1000, 10000, 100000, 1000000};
+  std::vector<size_t> counts = s.quick ? std::vector<size_t>{1000, 10000, 100000}
+                                       : std::vector<size_t>{1000, 10000, 100000, 1000000};
   std::string lookups, adds;
   for (size_t count : counts) {
     std::vector<Arg> names;
@@ -565,30 +671,44 @@ void JsonGrowthRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   }
   std::string sizes;
   for (size_t count : counts) sizes += (sizes.empty() ? "" : " / ") + std::to_string(count);
-  sink.Add({.table = "growth", .workload = "取整数属性 lookup at " + sizes + " members", .anchor = "time per lookup",
-            .ours = lookups + " ns", .theirs = "—", .kind = "report"});
-  sink.Add({.table = "growth", .workload = "加成员 (置属性, new name) at " + sizes + " members", .anchor = "time per member",
-            .ours = adds + " ns", .theirs = "—", .kind = "report"});
+  sink.Add({.table = "growth",
+            .workload = "取整数属性 lookup at " + sizes + " members",
+            .anchor = "time per lookup",
+            .ours = lookups + " ns",
+            .theirs = "—",
+            .kind = "report"});
+  sink.Add({.table = "growth",
+            .workload = "加成员 (置属性, new name) at " + sizes + " members",
+            .anchor = "time per member",
+            .ours = adds + " ns",
+            .theirs = "—",
+            .kind = "report"});
 
   std::vector<size_t> big = s.quick ? std::vector<size_t>{100000, 200000, 400000}
                                     : std::vector<size_t>{100000, 200000, 400000, 800000, 1600000};
   std::string per, bigSizes;
   for (size_t count : big) {
     std::string doc = "{";
-    for (size_t i = 0; i < count; ++i) doc += (i ? ",\"" : "\"") + name(i) + "\":" + std::to_string(i);
+    for (size_t i = 0; i < count; ++i)
+      doc += (i ? ",\"" : "\"") + name(i) + "\":" + std::to_string(i);
     doc += "}";
     Arg text = Arg::Text(host, doc);
     Arg self = Arg::Object(j.New("names"));
     lib.Call(j.parse, {&self, &text, &omit});
     int64_t got = 0;
     double t = bench::Median(s.reps, [&] { got = lib.Call(j.names, {&self}); });
-    if (got != static_cast<int64_t>(count)) std::fprintf(stderr, "table_bench: 取属性名 gave %lld names\n", static_cast<long long>(got));
+    if (got != static_cast<int64_t>(count))
+      std::fprintf(stderr, "table_bench: 取属性名 gave %lld names\n", static_cast<long long>(got));
     j.Drop("names");
     per += (per.empty() ? "" : " / ") + bench::Fixed(t * 1e9 / count, 0);
     bigSizes += (bigSizes.empty() ? "" : " / ") + std::to_string(count);
   }
-  sink.Add({.table = "growth", .workload = "取属性名 at " + bigSizes + " members", .anchor = "time per member",
-            .ours = per + " ns", .theirs = "—", .kind = "report"});
+  sink.Add({.table = "growth",
+            .workload = "取属性名 at " + bigSizes + " members",
+            .anchor = "time per member",
+            .ours = per + " ns",
+            .theirs = "—",
+            .kind = "report"});
 }
 
 // ---- 澄砾取代码片段 walks ----------------------------------------------------------------
@@ -621,7 +741,8 @@ void WalkRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     int matches;
     size_t bytes;
   };
-  const Walk walks[] = {{1000, 200 << 10}, {s.quick ? 20000 : 100000, s.quick ? 2u << 20 : 10u << 20}};
+  const Walk walks[] = {{1000, 200 << 10},
+                        {s.quick ? 20000 : 100000, s.quick ? 2u << 20 : 10u << 20}};
   for (const Walk& walk : walks) {
     const std::string page = MakePage(walk.matches, walk.bytes);
     Arg pageArg = Arg::Text(host, page);
@@ -667,9 +788,10 @@ void WalkRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     std::remove(script.c_str());
     Expect(found == theirFound, "walk matches");
     Row row{.table = s.table,
-            .workload = "澄砾取代码片段 walk (case-sensitive), " + SizeName(page.size()) + " page, " +
-                        std::to_string(found) + " matches",
-            .anchor = "Python bytes.find loop", .kind = "report"};
+            .workload = "澄砾取代码片段 walk (case-sensitive), " + SizeName(page.size()) +
+                        " page, " + std::to_string(found) + " matches",
+            .anchor = "Python bytes.find loop",
+            .kind = "report"};
     row.ours = bench::Fixed(ours * 1e3, 1) + " ms";
     row.theirs = bench::Fixed(theirs * 1e3, 1) + " ms";
     row.ratio = row.ours_value = theirs / ours;
@@ -695,17 +817,30 @@ void PerCallRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   Case cases[] = {
       {"澄砾格式化文件大小 of one number", [&] { sinkBytes += lib.Call(format, {&number}); },
        [&] { sinkBytes += prisk::FormatSize(1152).size(); }},
-      {"澄砾URL编码 of 20 bytes", [&] { sinkBytes += lib.Call(encode, {&text, &omit, &omit}); },
+      {"澄砾URL编码 of 20 bytes",
+       [&] {
+         sinkBytes += lib.Call(encode, {&text, &omit, &omit});
+       },
        [&] {
          char out[64];
-         size_t n = prisk::UrlEncodeBytes(reinterpret_cast<const uint8_t*>(twenty.data()), twenty.size(), false, out);
+         size_t n = prisk::UrlEncodeBytes(reinterpret_cast<const uint8_t*>(twenty.data()),
+                                          twenty.size(), false, out);
          sinkBytes += std::string(out, n).size();
        }},
   };
   for (const Case& c : cases) {
-    bench::Pair t = bench::Interleaved(s.reps, [&] { for (int i = 0; i < calls; ++i) c.abi(); },
-                                       [&] { for (int i = 0; i < calls; ++i) c.direct(); });
-    Row row{.table = "percall", .workload = c.workload, .anchor = "the same C++ function called directly", .kind = "report"};
+    bench::Pair t = bench::Interleaved(
+        s.reps,
+        [&] {
+          for (int i = 0; i < calls; ++i) c.abi();
+        },
+        [&] {
+          for (int i = 0; i < calls; ++i) c.direct();
+        });
+    Row row{.table = "percall",
+            .workload = c.workload,
+            .anchor = "the same C++ function called directly",
+            .kind = "report"};
     row.ours = bench::Fixed(t.ours * 1e9 / calls, 0) + " ns/call";
     row.theirs = bench::Fixed(t.theirs * 1e9 / calls, 0) + " ns/call";
     row.ratio = row.ours_value = t.theirs / t.ours;
@@ -728,17 +863,26 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--quick") s.quick = true;
-    else if (a == "--lib" && i + 1 < argc) lib = argv[++i];
-    else if (a == "--part" && i + 1 < argc) part = argv[++i];
-    else if (a == "--table" && i + 1 < argc) s.table = argv[++i];
-    else if (a == "--ours-only") bench::oursOnly = true;
-    else if (a == "--only" && i + 1 < argc) s.only = argv[++i];
-    else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
-    else rows = a;
+    if (a == "--quick")
+      s.quick = true;
+    else if (a == "--lib" && i + 1 < argc)
+      lib = argv[++i];
+    else if (a == "--part" && i + 1 < argc)
+      part = argv[++i];
+    else if (a == "--table" && i + 1 < argc)
+      s.table = argv[++i];
+    else if (a == "--ours-only")
+      bench::oursOnly = true;
+    else if (a == "--only" && i + 1 < argc)
+      s.only = argv[++i];
+    else if (a == "--reps" && i + 1 < argc)
+      reps = std::atoi(argv[++i]);
+    else
+      rows = a;
   }
   if (rows.empty()) {
-    std::fprintf(stderr, "usage: table_bench [--quick] [--lib PATH] [--part P] [--table NAME] ROWS_FILE\n");
+    std::fprintf(stderr,
+                 "usage: table_bench [--quick] [--lib PATH] [--part P] [--table NAME] ROWS_FILE\n");
     return 2;
   }
   s.reps = reps > 0 ? reps : s.quick ? 3 : 5;

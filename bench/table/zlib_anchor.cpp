@@ -17,7 +17,8 @@ std::unique_ptr<uint8_t[]> ZlibGzip(const std::string& data, size_t& size) {
   z.next_out = out.get() + 10;
   z.avail_out = static_cast<uInt>(bound - 18);
   deflate(&z, Z_FINISH);
-  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), z.total_in));
+  uint32_t crc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), z.total_in));
   uint32_t isize = static_cast<uint32_t>(data.size());
   std::memcpy(out.get() + 10 + z.total_out, &crc, 4);
   std::memcpy(out.get() + 14 + z.total_out, &isize, 4);

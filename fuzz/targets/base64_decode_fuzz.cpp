@@ -1,4 +1,5 @@
-// Fuzz target: the lenient Base64 decoder on any text, and encode-then-decode giving the bytes back.
+// Fuzz target: the lenient Base64 decoder on any text, and encode-then-decode giving the bytes
+// back.
 #include <cstring>
 
 #include "encoding/base64.h"
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prisk::DecodeBase64(text.c_str(), -1, appendZero, out);
 
   const std::string encoded = prisk::EncodeBase64(data, static_cast<int32_t>(size));
-  Check(static_cast<int64_t>(encoded.size()) == prisk::Base64EncodedLength(static_cast<int64_t>(size)),
+  Check(static_cast<int64_t>(encoded.size()) ==
+            prisk::Base64EncodedLength(static_cast<int64_t>(size)),
         "encoded length");
   prisk::Base64Buffer back;
   prisk::DecodeBase64(encoded.data(), static_cast<int32_t>(encoded.size()), false, back);

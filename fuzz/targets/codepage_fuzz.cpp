@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Bytes(const char* p, int32_t n) { return p ? std::string(p, static_cast<size_t>(n)) : std::string(); }
+std::string Bytes(const char* p, int32_t n) {
+  return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
 
 // The first conversion's units up to their first zero unit, on through the second step.
 std::string TwoSteps(bool fromAnsi, const char* bytes, int32_t count) {

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size block, so that a read past the input is caught.
   std::unique_ptr<uint8_t[]> exact(new uint8_t[size == 0 ? 1 : size]);
   if (size > 0) std::memcpy(exact.get(), data, size);
-  const prisk::ByteBuffer out = prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size), kLimit);
+  const prisk::ByteBuffer out =
+      prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size), kLimit);
   Check(out.size() <= kLimit, "output within the limit");
   // The lone byte 1F is the one input outside a member that gives nothing.
   if ((size < 2 || data[0] != 0x1F || data[1] != 0x8B) && !(size == 1 && data[0] == 0x1F)) {
@@ -20,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "non-gzip input comes back unchanged");
   }
 
-  const prisk::ByteBuffer packed = prisk::GzipCompressBuffer(exact.get(), static_cast<int32_t>(size));
-  const prisk::ByteBuffer back = prisk::GzipDecompressBuffer(packed.data(), static_cast<int32_t>(packed.size()));
+  const prisk::ByteBuffer packed =
+      prisk::GzipCompressBuffer(exact.get(), static_cast<int32_t>(size));
+  const prisk::ByteBuffer back =
+      prisk::GzipDecompressBuffer(packed.data(), static_cast<int32_t>(packed.size()));
   Check(back.size() == size && (size == 0 || std::memcmp(back.data(), data, size) == 0),
         "decompress(compress(x)) == x");
   return 0;

@@ -20,8 +20,19 @@ namespace {
 namespace inet = prisk::inet;
 
 enum Field {
-  kStatus, kLength, kRaw, kType, kDate, kEncoding, kLocation, kCookies, kExtra, kVerb, kUrl,
-  kBody, kFieldCount
+  kStatus,
+  kLength,
+  kRaw,
+  kType,
+  kDate,
+  kEncoding,
+  kLocation,
+  kCookies,
+  kExtra,
+  kVerb,
+  kUrl,
+  kBody,
+  kFieldCount
 };
 
 struct Response {
@@ -31,7 +42,7 @@ struct Response {
   uint32_t piece = 1;
   std::string status, raw, body;
   std::vector<std::pair<uint32_t, std::string>> headers;  // each level at most once
-  std::vector<std::string> cookies;                        // the Set-Cookie values, by index
+  std::vector<std::string> cookies;                       // the Set-Cookie values, by index
 };
 
 class FuzzClient final : public inet::Client {
@@ -55,7 +66,7 @@ class FuzzClient final : public inet::Client {
     std::string_view text(url);
     size_t scheme = text.find("://");
     if (scheme == std::string_view::npos) return false;
-    parts->scheme = text.substr(0, scheme) == "https" ? inet::Scheme::kHttps
+    parts->scheme = text.substr(0, scheme) == "https"  ? inet::Scheme::kHttps
                     : text.substr(0, scheme) == "http" ? inet::Scheme::kHttp
                                                        : inet::Scheme::kUnknown;
     text.remove_prefix(scheme + 3);
@@ -166,7 +177,8 @@ std::string ReferenceBlock(const std::string& extra, bool acceptGzip, bool post,
 void CheckDate(const std::string& date) {
   using prisk_fuzz::Check;
   const std::optional<std::string> text = prisk::http::DateTextFromHeader(date);
-  Check(text.has_value() == (date.find(", ") != std::string::npos), "a Date text exactly with \", \"");
+  Check(text.has_value() == (date.find(", ") != std::string::npos),
+        "a Date text exactly with \", \"");
   if (!text) return;
   const std::optional<prisk::platform::CalendarTime> fields = prisk::platform::ParseDateTime(*text);
   if (!fields) return;
@@ -196,12 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   response.raw = f[kRaw];
   response.body = f[kBody];
   // A header whose bit is clear is absent; an empty one present is a header with no value.
-  const std::pair<uint32_t, Field> optional[] = {
-      {inet::kQueryContentLength, kLength}, {inet::kQueryContentType, kType},
-      {inet::kQueryDate, kDate}, {inet::kQueryContentEncoding, kEncoding},
-      {inet::kQueryLocation, kLocation}};
+  const std::pair<uint32_t, Field> optional[] = {{inet::kQueryContentLength, kLength},
+                                                 {inet::kQueryContentType, kType},
+                                                 {inet::kQueryDate, kDate},
+                                                 {inet::kQueryContentEncoding, kEncoding},
+                                                 {inet::kQueryLocation, kLocation}};
   for (size_t i = 0; i < std::size(optional); ++i) {
-    if (present & (1u << i)) response.headers.emplace_back(optional[i].first, f[optional[i].second]);
+    if (present & (1u << i))
+      response.headers.emplace_back(optional[i].first, f[optional[i].second]);
   }
   std::vector<std::string> cookies;
   if (present & 0x20) {
@@ -238,7 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(exchange.contentType() == header(kType, 2), "content type");
   Check(exchange.date() == header(kDate, 4), "date");
   const std::string encoding = header(kEncoding, 8);
-  Check(exchange.contentEncoding() == (encoding == "gzip" ? 1 : encoding == "deflate" ? 2 : 0),
+  Check(exchange.contentEncoding() == (encoding == "gzip"      ? 1
+                                       : encoding == "deflate" ? 2
+                                                               : 0),
         "content encoding");
   Check(exchange.location() == header(kLocation, 16), "location");
   std::string joined;
@@ -254,9 +270,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool read = exchange.ReadBody();
     Check(read == !response.body.empty(), "a body read exactly when bytes came");
     const prisk::ByteBuffer& body = exchange.body();
-    Check(body.size() == response.body.size() &&
-              (body.size() == 0 || std::memcmp(body.data(), response.body.data(), body.size()) == 0),
-          "the body as delivered");
+    Check(
+        body.size() == response.body.size() &&
+            (body.size() == 0 || std::memcmp(body.data(), response.body.data(), body.size()) == 0),
+        "the body as delivered");
   }
   exchange.CloseHandles();
 

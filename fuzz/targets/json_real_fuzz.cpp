@@ -12,7 +12,8 @@ void Compare(double value) {
   std::string fast, reference;
   prisk::json::AppendJsonReal(fast, value);
   prisk::json::AppendJsonRealReference(reference, value);
-  if (fast != reference) std::fprintf(stderr, "%a: fast %s, reference %s\n", value, fast.c_str(), reference.c_str());
+  if (fast != reference)
+    std::fprintf(stderr, "%a: fast %s, reference %s\n", value, fast.c_str(), reference.c_str());
   prisk_fuzz::Check(fast == reference, "the fast real writer equals the reference");
 }
 

@@ -15,7 +15,8 @@ bool StartsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 
 // Two compact texts are the same but for the last digit of their reals: 16 significant digits
 // do not always name one double, so a real read back may be written one unit lower or higher
-// (1.000000000000000e+034 reads as the double nearest 1e34, which is written 9.999999999999999e+033).
+// (1.000000000000000e+034 reads as the double nearest 1e34, which is
+// written 9.999999999999999e+033).
 bool SameCompactText(const std::string& a, const std::string& b) {
   size_t i = 0, j = 0;
   bool inString = false;

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<char[]> back(new char[e == 0 ? 1 : e]);
   const size_t b = prisk::UrlDecodeBytes(encoded.get(), e, back.get());
   const void* zero = std::memchr(data, 0, size);
-  const size_t expected = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
+  const size_t expected =
+      zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
   Check(b == expected && std::memcmp(back.get(), data, b) == 0, "decode(encode(x)) == x");
   return 0;
 }

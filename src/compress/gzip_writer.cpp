@@ -12,8 +12,7 @@ namespace {
 
 // Magic, method 8, no flags, time 0, extra flags 0, operating system 11 (NTFS). A fixed
 // header keeps the output of equal data equal, whenever and wherever it was made.
-constexpr uint8_t kMemberHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00,
-                                       0x00, 0x00, 0x00, 0x00, 0x0B};
+constexpr uint8_t kMemberHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B};
 constexpr size_t kTrailerSize = 8;
 constexpr size_t kMinimumRoom = 4096;
 
@@ -48,8 +47,8 @@ ByteBuffer GzipCompressBuffer(const void* data, int32_t length) {
   // deflate writes straight into the buffer's spare room. The first guess is a quarter of the
   // input, which typical data fits, and never more than the worst case, so that data that
   // hardly compresses grows a few times and data that compresses well costs little memory.
-  const size_t worstCase = deflateBound(&z.stream, inputLength) + sizeof kMemberHeader +
-                           kTrailerSize;
+  const size_t worstCase =
+      deflateBound(&z.stream, inputLength) + sizeof kMemberHeader + kTrailerSize;
   ByteBuffer out;
   if (!out.Reserve(std::min<size_t>(worstCase, 16384 + inputLength / 4)) ||
       !out.Append(kMemberHeader, sizeof kMemberHeader, SIZE_MAX)) {

@@ -9,9 +9,7 @@
 namespace prisk {
 
 // The number of characters EncodeBase64 writes for `length` bytes (0 for a length below 1).
-inline int64_t Base64EncodedLength(int64_t length) {
-  return length < 1 ? 0 : (length + 2) / 3 * 4;
-}
+inline int64_t Base64EncodedLength(int64_t length) { return length < 1 ? 0 : (length + 2) / 3 * 4; }
 
 // Writes the Base64 text of `length` bytes to `out` (Base64EncodedLength(length) characters, no
 // terminator, no line breaks).

@@ -98,14 +98,13 @@ Dst* ConvertInto(CodePage cp, const Src* src, int32_t count, Dst*& slot, int32_t
 // source byte; the slot rules of ConvertInto.
 template <class Service>
 char* Compose(Service compose, int64_t perByte, const char* bytes, int32_t count, char*& slot,
-             int32_t& length) {
+              int32_t& length) {
   if (bytes == nullptr || count == 0) return nullptr;
   Empty(slot, length);
   if (count == -1) count = MeasureUpToTerminator(bytes);
   if (count <= 0) return nullptr;
-  return Fill(count * perByte, slot, length, [&](char* out, int32_t capacity) {
-    return compose(bytes, count, out, capacity);
-  });
+  return Fill(count * perByte, slot, length,
+              [&](char* out, int32_t capacity) { return compose(bytes, count, out, capacity); });
 }
 
 }  // namespace

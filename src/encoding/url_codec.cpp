@@ -172,15 +172,13 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
     const __m128i escaped =
         _mm_or_si128(_mm_and_si128(low_valid, pair), _mm_andnot_si128(low_valid, high));
     const __m128i percent_bytes = _mm_cmpeq_epi8(a, _mm_set1_epi8('%'));
-    const __m128i v = _mm_or_si128(_mm_and_si128(percent_bytes, escaped),
-                                   _mm_andnot_si128(percent_bytes, plain));
+    const __m128i v =
+        _mm_or_si128(_mm_and_si128(percent_bytes, escaped), _mm_andnot_si128(percent_bytes, plain));
     const unsigned covered = (percent << 1) | (percent << 2);
     const unsigned starts = ~covered & 0xFFFFu;
-    const unsigned no_digit =
-        percent & ~static_cast<unsigned>(_mm_movemask_epi8(high_valid));
+    const unsigned no_digit = percent & ~static_cast<unsigned>(_mm_movemask_epi8(high_valid));
     const unsigned zero =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) &
-        starts;
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & starts;
     if ((percent & covered) != 0 || no_digit != 0 || zero != 0) {
       if (!DecodeTokens(t, n, i + 16, i, o, last)) return static_cast<size_t>(o - out);
       continue;
@@ -194,10 +192,10 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
     const uint8_t* hi = kKeepOrder.index[starts >> 8];
     const int lo_kept = kKeepOrder.count[starts & 0xFF];
     if constexpr (kShuffle) {
-      const __m128i order = _mm_add_epi8(
-          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo)),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hi))),
-          _mm_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0));
+      const __m128i order =
+          _mm_add_epi8(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hi))),
+                       _mm_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0));
       // The builtin rather than its intrinsic: this body is compiled for SSE2 and only its
       // SSSE3 instance, inlined into an SSSE3 function, reaches the shuffle.
       const __m128i kept = reinterpret_cast<__m128i>(__builtin_ia32_pshufb128(

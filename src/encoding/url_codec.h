@@ -7,8 +7,9 @@
 namespace prisk {
 
 // Writes the escapes of `bytes` into `out` (room for 3 * count + 1 bytes: the last store may
-// reach one byte past the escapes) and returns how many bytes it wrote. ASCII letters and digits stay as they are unless `force` is set; every other
-// byte becomes "%" and two upper-case hexadecimal digits. "+" is never written.
+// reach one byte past the escapes) and returns how many bytes it wrote. ASCII letters and digits
+// stay as they are unless `force` is set; every other byte becomes "%" and two upper-case
+// hexadecimal digits. "+" is never written.
 size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out);
 
 // Decodes `count` characters into `out` (room for `count` bytes) and returns the number of

@@ -31,8 +31,8 @@ PRISK_DEFINE_COMMAND(PriskURLEncode) {
   CodePageConverter converter;
   if (WantsUtf8(argCount, args)) {
     const char16_t* units = converter.AnsiToUtf16(text.data(), static_cast<int32_t>(count));
-    const char* utf8 = units != nullptr ? converter.Utf16ToUtf8(units, converter.utf16Length())
-                                        : nullptr;
+    const char* utf8 =
+        units != nullptr ? converter.Utf16ToUtf8(units, converter.utf16Length()) : nullptr;
     // When the conversion gives nothing the ANSI bytes are encoded unchanged.
     if (utf8 != nullptr) {
       bytes = reinterpret_cast<const uint8_t*>(utf8);

@@ -85,8 +85,7 @@ static_assert(sizeof(HostValue) == 12, "the value record is 12 bytes on every ta
 // result are 32-bit on i686; on x86-64 they widen to pointer size so addresses pass whole.
 using HostWord = intptr_t;
 using HostParam = uintptr_t;
-using NotifyFunction = HostWord(PRISK_STDCALL*)(int32_t message, HostParam first,
-                                                HostParam second);
+using NotifyFunction = HostWord(PRISK_STDCALL*)(int32_t message, HostParam first, HostParam second);
 
 // Every command: (result record, argument count, first argument record).
 using CommandFunction = void(PRISK_CDECL*)(HostValue* result, int32_t argCount, HostValue* args);

@@ -30,8 +30,9 @@ template <std::size_t N>
 constexpr CmdInfo Command(const char* name, const char* englishName, int16_t category,
                           uint16_t state, DataType result, const ArgInfo (&args)[N],
                           const char* explanation) {
-  return {name, englishName, explanation, category, state, result,
-          0,    1,           0,           0,        static_cast<int32_t>(N), args};
+  return {
+      name, englishName, explanation, category, state, result, 0, 1, 0, 0, static_cast<int32_t>(N),
+      args};
 }
 
 // Texts that several arguments share.
@@ -239,11 +240,13 @@ constexpr CmdInfo kCommands[kCommandCount] = {
     Command("澄砾HTTP读文件", "PriskGetHttpFile", 1, kWindows, SDT_BIN, kHttpArgs,
             "获取互联网上指定HTTP地址处的网页或数据文件，返回文件内容字节集"),
     // 1
-    Command("澄砾HTTP读文本", "PriskGetHttpText", 1, kWindows, SDT_TEXT, kHttpArgs,
-            "获取互联网上指定HTTP地址处的网页或数据文件，返回文本内容,会自动将UTF-8编码的网页代码转换成ANSI,自动解压GZIP"),
+    Command(
+        "澄砾HTTP读文本", "PriskGetHttpText", 1, kWindows, SDT_TEXT, kHttpArgs,
+        "获取互联网上指定HTTP地址处的网页或数据文件，返回文本内容,会自动将UTF-8编码的网页代码转换成ANSI,自动解压GZIP"),
     // 2
-    Command("澄砾HTTP读图片", "PriskGetHttpImage", 1, kWindows | CT_HIDDEN, SDT_BIN, kHttpArgs,
-            "获取互联网上指定HTTP地址处的图片，返回字节集,会自动转换PNG图片为BMP位图(因为易大多数控件不支持PNG)"),
+    Command(
+        "澄砾HTTP读图片", "PriskGetHttpImage", 1, kWindows | CT_HIDDEN, SDT_BIN, kHttpArgs,
+        "获取互联网上指定HTTP地址处的图片，返回字节集,会自动转换PNG图片为BMP位图(因为易大多数控件不支持PNG)"),
     // 3
     Command("澄砾HTTP取状态", "PriskGetHttpStatus", 1, kWindows, SDT_INT, kHttpArgs,
             "返回HTTP请求的状态,参考 #HTTP状态 开头的常量"),
@@ -256,8 +259,9 @@ constexpr CmdInfo kCommands[kCommandCount] = {
     // 6
     Command("澄砾HTTP取文件尺寸", "PriskGetHttpFileLength", 1, kWindows, SDT_INT64, kHttpArgs, ""),
     // 7
-    Command("澄砾URL编码", "PriskURLEncode", 3, kWindows, SDT_TEXT, kUrlEncodeArgs,
-            "将文本进行URL编码,编码后的格式为:%B3%CE%C0%F9,默认进行ANSI/GB2312格式编码,需要编码为UTF-8请在参数2指定"),
+    Command(
+        "澄砾URL编码", "PriskURLEncode", 3, kWindows, SDT_TEXT, kUrlEncodeArgs,
+        "将文本进行URL编码,编码后的格式为:%B3%CE%C0%F9,默认进行ANSI/GB2312格式编码,需要编码为UTF-8请在参数2指定"),
     // 8
     Command("澄砾URL解码", "PriskURLDecode", 3, kWindows, SDT_TEXT, kUrlDecodeArgs,
             "将“%B3%CE%C0%F9”格式的文本解码后返回"),
@@ -287,20 +291,23 @@ constexpr CmdInfo kCommands[kCommandCount] = {
     // 19
     Command("析构", "Release", -1, CT_IS_OBJ_FREE_CMD | CT_HIDDEN, _SDT_NULL, "释放JSON对象"),
     // 20
-    Command("复制对象", "CopyObject", -1, CT_IS_OBJ_COPY_CMD | CT_HIDDEN, _SDT_NULL, kCopyObjectArgs,
-            nullptr),
+    Command("复制对象", "CopyObject", -1, CT_IS_OBJ_COPY_CMD | CT_HIDDEN, _SDT_NULL,
+            kCopyObjectArgs, nullptr),
     // 21
     Command("解析", "Parse", -1, kWindows, SDT_BOOL, kParseArgs, "将一段JSON文本解析为JSON对象"),
     // 22
-    Command("取错误", "GetParserError", -1, kWindows, SDT_TEXT, "如果解析失败.通过这个函数得到错误信息"),
+    Command("取错误", "GetParserError", -1, kWindows, SDT_TEXT,
+            "如果解析失败.通过这个函数得到错误信息"),
     // 23
     Command("到文本", "ToString", -1, kWindows, SDT_TEXT, "将JSON对象生成文本"),
     // 24
-    Command("到格式化文本", "ToFormatString", -1, kWindows, SDT_TEXT, "将JSON对象生成文本,带格式化"),
+    Command("到格式化文本", "ToFormatString", -1, kWindows, SDT_TEXT,
+            "将JSON对象生成文本,带格式化"),
     // 25
     Command("置类型", "SetType", -1, kWindows, _SDT_NULL, kSetTypeArgs, ""),
     // 26
-    Command("取类型", "GetType", -1, kWindows, SDT_INT, "返回JSON的类型,参考 #澄砾JSON类型 相关常量"),
+    Command("取类型", "GetType", -1, kWindows, SDT_INT,
+            "返回JSON的类型,参考 #澄砾JSON类型 相关常量"),
     // 27
     Command("赋值", "SetValue", -1, kWindows, _SDT_NULL, kSetValueArgs, ""),
     // 28
@@ -312,8 +319,8 @@ constexpr CmdInfo kCommands[kCommandCount] = {
     // 31
     Command("取逻辑值", "GetBoolValue", -1, kWindows, SDT_BOOL, ""),
     // 32
-    Command("加入数组成员", "AddElement", -1, kWindows | CT_ALLOW_APPEND_NEW_ARG, _SDT_NULL, kAddElementArgs,
-            ""),
+    Command("加入数组成员", "AddElement", -1, kWindows | CT_ALLOW_APPEND_NEW_ARG, _SDT_NULL,
+            kAddElementArgs, ""),
     // 33
     Command("删除数组成员", "DeleteElement", -1, kWindows, _SDT_NULL, kElementIndexArgs, ""),
     // 34
@@ -361,7 +368,8 @@ constexpr CmdInfo kCommands[kCommandCount] = {
     Command("澄砾专用链转换", "PriskDownloadURLConvert", 3, kWindows, SDT_TEXT, kDownloadUrlArgs,
             "将普通的URL地址和“迅雷”、“快车”、“旋风”的专用链地址互相转换"),
     // 54
-    Command("澄砾打开指定网址", "PriskOpenURL", 4, kWindows, _SDT_NULL, kOpenUrlArgs, "用系统默认浏览器打开指定的网址"),
+    Command("澄砾打开指定网址", "PriskOpenURL", 4, kWindows, _SDT_NULL, kOpenUrlArgs,
+            "用系统默认浏览器打开指定的网址"),
     // 55
     Command("澄砾取代码片段Ex", "PriskMidCodeEx", 4, kWindows, SDT_TEXT, kMidCodeExArgs,
             "取代码中的部分文本，和“取文本中间”相似。扩展版"),

@@ -10,16 +10,27 @@ template <std::size_t N>
 constexpr LibDataTypeInfo Enumeration(const char* name, const char* englishName,
                                       const char* explanation,
                                       const LibDataTypeElement (&members)[N]) {
-  return {name,    englishName, explanation, 0,       nullptr,  LDT_ENUM, 0,
-          0,       nullptr,     0,           nullptr, nullptr,  static_cast<int32_t>(N),
+  return {name,
+          englishName,
+          explanation,
+          0,
+          nullptr,
+          LDT_ENUM,
+          0,
+          0,
+          nullptr,
+          0,
+          nullptr,
+          nullptr,
+          static_cast<int32_t>(N),
           members};
 }
 
 // The placeholders exist only so that the class is the fourth record: every reference to the
 // class names it by that position (type code 4).
 constexpr LibDataTypeInfo Placeholder() {
-  return {"empty", "empty", "empty", 0, nullptr, LDT_IS_HIDED, 0, 0, nullptr, 0, nullptr,
-          nullptr, 0,       nullptr};
+  return {"empty", "empty", "empty", 0,       nullptr, LDT_IS_HIDED, 0, 0,
+          nullptr, 0,       nullptr, nullptr, 0,       nullptr};
 }
 
 }  // namespace

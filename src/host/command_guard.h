@@ -55,11 +55,11 @@ void RunGuarded(HostValue* result, Body&& body) noexcept {
 
 }  // namespace prisk
 
-#define PRISK_DEFINE_GUARDED_(Name, rule)                                                      \
+#define PRISK_DEFINE_GUARDED_(Name, rule) \
   static void Name##Body(::prisk::HostValue* result, int32_t argCount, ::prisk::HostValue* args); \
-  PRISK_COMMAND(Name) { ::prisk::RunCommandBody(rule, &Name##Body, result, argCount, args); }   \
-  static void Name##Body([[maybe_unused]] ::prisk::HostValue* result,                          \
-                         [[maybe_unused]] int32_t argCount,                                    \
+  PRISK_COMMAND(Name) { ::prisk::RunCommandBody(rule, &Name##Body, result, argCount, args); } \
+  static void Name##Body([[maybe_unused]] ::prisk::HostValue* result, \
+                         [[maybe_unused]] int32_t argCount, \
                          [[maybe_unused]] ::prisk::HostValue* args)
 
 #define PRISK_DEFINE_COMMAND(Name) PRISK_DEFINE_GUARDED_(Name, ::prisk::ResultRule::kClear)

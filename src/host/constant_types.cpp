@@ -2,6 +2,9 @@
 // HTTP status codes, WinINet request flags and download-link forms.
 #include "host/catalogue_tables.h"
 
+// The member tables are laid out by hand, one member per line.
+// clang-format off
+
 namespace prisk::catalogue {
 namespace {
 
@@ -132,3 +135,4 @@ static_assert(EveryRecordNamed(kJsonTypeMembers) && EveryRecordNamed(kUrlCodeMem
               EveryRecordNamed(kDownloadUrlMembers));
 
 }  // namespace prisk::catalogue
+// clang-format on

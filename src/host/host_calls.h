@@ -43,7 +43,7 @@ std::optional<ByteView> ReadTextOrBytes(const HostValue& arg);
 
 // Plain argument readers: the value field, whatever the data type says.
 std::string_view ReadText(const HostValue& arg);  // null reads as the empty text
-ByteView ReadBytes(const HostValue& arg);          // null or length <= 0 reads as empty
+ByteView ReadBytes(const HostValue& arg);         // null or length <= 0 reads as empty
 inline int32_t ReadInt(const HostValue& arg) { return arg.intValue; }
 inline int64_t ReadInt64(const HostValue& arg) { return arg.int64Value; }
 inline double ReadDouble(const HostValue& arg) { return arg.doubleValue; }

@@ -131,14 +131,13 @@ bool HttpExchange::OpenRequest(std::string_view url, std::string_view verb, uint
     if (port_ == 0 && parts.scheme == inet::Scheme::kHttp) port_ = 80;
     if (port_ == 0 && parts.scheme == inet::Scheme::kHttps) port_ = 443;
     if (parts.scheme == inet::Scheme::kHttps) flags |= inet::kFlagSecure;
-    connection_ = client_.Connect(session_, server_.c_str(), port_,
-                                  parts.user.empty() ? nullptr : parts.user.c_str(),
-                                  parts.password.empty() ? nullptr : parts.password.c_str(),
-                                  inet::kServiceHttp);
+    connection_ = client_.Connect(
+        session_, server_.c_str(), port_, parts.user.empty() ? nullptr : parts.user.c_str(),
+        parts.password.empty() ? nullptr : parts.password.c_str(), inet::kServiceHttp);
     if (connection_ == nullptr) return false;
     verb_ = UpperVerb(verb);
-    flags |= inet::kFlagIgnoreRedirectToHttp | inet::kFlagIgnoreRedirectToHttps |
-             inet::kFlagHyperlink;
+    flags |=
+        inet::kFlagIgnoreRedirectToHttp | inet::kFlagIgnoreRedirectToHttps | inet::kFlagHyperlink;
     request_ = client_.OpenRequest(connection_, verb_.c_str(), object_.c_str(), flags);
   } catch (const std::bad_alloc&) {
   }

@@ -14,12 +14,11 @@ struct MonthName {
 };
 
 constexpr std::array<MonthName, 24> kMonths = {{
-    {"jan", "01"}, {"january", "01"}, {"feb", "02"},       {"february", "02"},
-    {"mar", "03"}, {"march", "03"},   {"apr", "04"},       {"april", "04"},
-    {"may", "05"}, {"jun", "06"},     {"june", "06"},      {"jul", "07"},
-    {"july", "07"}, {"aug", "08"},    {"august", "08"},    {"sep", "09"},
-    {"sept", "09"}, {"september", "09"}, {"oct", "10"},    {"october", "10"},
-    {"nov", "11"}, {"november", "11"}, {"dec", "12"},      {"december", "12"},
+    {"jan", "01"},   {"january", "01"},  {"feb", "02"},       {"february", "02"}, {"mar", "03"},
+    {"march", "03"}, {"apr", "04"},      {"april", "04"},     {"may", "05"},      {"jun", "06"},
+    {"june", "06"},  {"jul", "07"},      {"july", "07"},      {"aug", "08"},      {"august", "08"},
+    {"sep", "09"},   {"sept", "09"},     {"september", "09"}, {"oct", "10"},      {"october", "10"},
+    {"nov", "11"},   {"november", "11"}, {"dec", "12"},       {"december", "12"},
 }};
 
 std::string MonthNumber(std::string month) {
@@ -89,7 +88,8 @@ int32_t FetchServerTime(std::string_view address) {
 
 double OleDateFromFields(const platform::CalendarTime& fields) {
   const int64_t days = DaysFromOleEpoch(fields.year, fields.month, fields.day);
-  const double dayFraction = (fields.hour * 3600.0 + fields.minute * 60.0 + fields.second) / 86400.0;
+  const double dayFraction =
+      (fields.hour * 3600.0 + fields.minute * 60.0 + fields.second) / 86400.0;
   return static_cast<double>(days) + dayFraction;
 }
 

@@ -86,20 +86,12 @@ PRISK_DEFINE_METHOD(GetElement) {
   copy->value.AssignKeepingComments(*element);
 }
 
-PRISK_DEFINE_METHOD(GetStringElement) {
-  json::PutTextResult(result, IndexedElement(args));
-}
+PRISK_DEFINE_METHOD(GetStringElement) { json::PutTextResult(result, IndexedElement(args)); }
 
-PRISK_DEFINE_METHOD(GetIntElement) {
-  json::PutIntResult(result, IndexedElement(args));
-}
+PRISK_DEFINE_METHOD(GetIntElement) { json::PutIntResult(result, IndexedElement(args)); }
 
-PRISK_DEFINE_METHOD(GetDoubleElement) {
-  json::PutDoubleResult(result, IndexedElement(args));
-}
+PRISK_DEFINE_METHOD(GetDoubleElement) { json::PutDoubleResult(result, IndexedElement(args)); }
 
-PRISK_DEFINE_METHOD(GetBoolElement) {
-  json::PutBoolResult(result, IndexedElement(args));
-}
+PRISK_DEFINE_METHOD(GetBoolElement) { json::PutBoolResult(result, IndexedElement(args)); }
 
 }  // namespace prisk::commands

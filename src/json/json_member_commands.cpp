@@ -93,20 +93,12 @@ PRISK_DEFINE_METHOD(GetProperty) {
   copy->value.AssignKeepingComments(*member);
 }
 
-PRISK_DEFINE_METHOD(GetStringProperty) {
-  json::PutTextResult(result, NamedMember(args));
-}
+PRISK_DEFINE_METHOD(GetStringProperty) { json::PutTextResult(result, NamedMember(args)); }
 
-PRISK_DEFINE_METHOD(GetIntProperty) {
-  json::PutIntResult(result, NamedMember(args));
-}
+PRISK_DEFINE_METHOD(GetIntProperty) { json::PutIntResult(result, NamedMember(args)); }
 
-PRISK_DEFINE_METHOD(GettDoubleProperty) {
-  json::PutDoubleResult(result, NamedMember(args));
-}
+PRISK_DEFINE_METHOD(GettDoubleProperty) { json::PutDoubleResult(result, NamedMember(args)); }
 
-PRISK_DEFINE_METHOD(GetBoolProperty) {
-  json::PutBoolResult(result, NamedMember(args));
-}
+PRISK_DEFINE_METHOD(GetBoolProperty) { json::PutBoolResult(result, NamedMember(args)); }
 
 }  // namespace prisk::commands

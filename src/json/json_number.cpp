@@ -21,7 +21,8 @@ struct Digits16 {
 
 void DigitsByLibrary(double magnitude, Digits16& d) {
   char buffer[40];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
+  auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
   // d.ddddddddddddddde[+-]XX[X]
   d.digits[0] = buffer[0];
   std::memcpy(d.digits + 1, buffer + 2, 15);

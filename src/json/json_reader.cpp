@@ -62,9 +62,15 @@ inline uint32_t Reader::CloseFrame() {
     case Tok::Number:
       if (!DecodeNumber(t, stack_[at.slot])) return ValueFailed(at.slot);
       break;
-    case Tok::True: Raw::PutScalar(stack_[at.slot], JsonType::Bool, uint8_t{1}); break;
-    case Tok::False: Raw::PutScalar(stack_[at.slot], JsonType::Bool, uint8_t{0}); break;
-    case Tok::Null: Raw::PutScalar(stack_[at.slot], JsonType::Null, uint8_t{0}); break;
+    case Tok::True:
+      Raw::PutScalar(stack_[at.slot], JsonType::Bool, uint8_t{1});
+      break;
+    case Tok::False:
+      Raw::PutScalar(stack_[at.slot], JsonType::Bool, uint8_t{0});
+      break;
+    case Tok::Null:
+      Raw::PutScalar(stack_[at.slot], JsonType::Null, uint8_t{0});
+      break;
     default:
       unassignedSlot_ = at.slot;
       return Fail("Syntax error: value, object or array expected.", t.start);
@@ -181,15 +187,23 @@ bool Reader::Run() {
   for (;;) {
     bool read = true;
     switch (at.step) {
-      case Step::Value: read = ReadValue(at); break;
+      case Step::Value:
+        read = ReadValue(at);
+        break;
       case Step::AfterValue:
         NoteValueEnd(at.slot);
         if (frames_.empty()) return true;
         at.step = frames_.back().object ? Step::ObjectNext : Step::ArrayNext;
         break;
-      case Step::ArrayNext: read = ReadAfterElement(at); break;
-      case Step::ObjectName: read = ReadMemberName(at); break;
-      case Step::ObjectNext: read = ReadAfterMember(at); break;
+      case Step::ArrayNext:
+        read = ReadAfterElement(at);
+        break;
+      case Step::ObjectName:
+        read = ReadMemberName(at);
+        break;
+      case Step::ObjectNext:
+        read = ReadAfterMember(at);
+        break;
     }
     if (!read) return false;
   }

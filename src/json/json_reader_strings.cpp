@@ -53,14 +53,30 @@ bool Reader::DecodeString(const Token& token, std::string_view& out) {
     if (current == end) return Fail("Empty escape sequence in string", token.start, current);
     char escape = *current++;
     switch (escape) {
-      case '"': scratch_ += '"'; break;
-      case '/': scratch_ += '/'; break;
-      case '\\': scratch_ += '\\'; break;
-      case 'b': scratch_ += '\b'; break;
-      case 'f': scratch_ += '\f'; break;
-      case 'n': scratch_ += '\n'; break;
-      case 'r': scratch_ += '\r'; break;
-      case 't': scratch_ += '\t'; break;
+      case '"':
+        scratch_ += '"';
+        break;
+      case '/':
+        scratch_ += '/';
+        break;
+      case '\\':
+        scratch_ += '\\';
+        break;
+      case 'b':
+        scratch_ += '\b';
+        break;
+      case 'f':
+        scratch_ += '\f';
+        break;
+      case 'n':
+        scratch_ += '\n';
+        break;
+      case 'r':
+        scratch_ += '\r';
+        break;
+      case 't':
+        scratch_ += '\t';
+        break;
       case 'u': {
         uint32_t cp = 0;
         if (!DecodeCodePoint(token, current, end, cp)) return false;

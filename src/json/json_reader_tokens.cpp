@@ -88,12 +88,24 @@ void Reader::ReadToken(Token& t) {
     }
     char c = *cur_++;
     switch (c) {
-      case '{': t.type = Tok::ObjectBegin; break;
-      case '}': t.type = Tok::ObjectEnd; break;
-      case '[': t.type = Tok::ArrayBegin; break;
-      case ']': t.type = Tok::ArrayEnd; break;
-      case ',': t.type = Tok::ArraySeparator; break;
-      case ':': t.type = Tok::MemberSeparator; break;
+      case '{':
+        t.type = Tok::ObjectBegin;
+        break;
+      case '}':
+        t.type = Tok::ObjectEnd;
+        break;
+      case '[':
+        t.type = Tok::ArrayBegin;
+        break;
+      case ']':
+        t.type = Tok::ArrayEnd;
+        break;
+      case ',':
+        t.type = Tok::ArraySeparator;
+        break;
+      case ':':
+        t.type = Tok::MemberSeparator;
+        break;
       case '"':
         t.type = ScanString(cur_, end_, t.escaped) ? Tok::String : Tok::Error;
         break;

@@ -17,7 +17,7 @@ struct StyledFrame {
   const JsonValue* elements;  // an array's elements, or null for an object
   const JsonMember* members;
   uint32_t size;
-  uint32_t next;  // the next child to start; the one before it is the child being written
+  uint32_t next;      // the next child to start; the one before it is the child being written
   uint32_t measured;  // leading elements whose texts the one-line test left in childTexts_
 };
 

@@ -16,8 +16,8 @@ PRISK_DEFINE_METHOD(Parse) {
   if (object == nullptr) return;
   // Cleared before reading, so a parse that fails for want of memory leaves no stale text.
   object->parseError.clear();
-  const bool read = json::ParseJsonText(ReadText(args[1]), ReadBool(args[2]), object->value,
-                                        object->parseError);
+  const bool read =
+      json::ParseJsonText(ReadText(args[1]), ReadBool(args[2]), object->value, object->parseError);
   result->boolValue = read ? 1 : 0;
 }
 

@@ -106,7 +106,7 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
 }
 
 ArrayStore* JsonValueAccess::NewArrayStore(uint32_t capacity) {
-  void* block = ::operator new(sizeof(ArrayStore) + size_t{capacity} * sizeof(JsonValue));
+  void* block = ::operator new (sizeof(ArrayStore) + size_t{capacity} * sizeof(JsonValue));
   auto* store = static_cast<ArrayStore*>(block);
   store->size = 0;
   store->capacity = capacity;
@@ -280,7 +280,8 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
 }
 
 JsonValue::~JsonValue() {
-  if (type_ == static_cast<uint8_t>(JsonType::String) || type_ >= static_cast<uint8_t>(JsonType::Array)) {
+  if (type_ == static_cast<uint8_t>(JsonType::String) ||
+      type_ >= static_cast<uint8_t>(JsonType::Array)) {
     Raw::DestroyContent(*this);
   }
 }
@@ -333,9 +334,7 @@ double JsonValue::RealValue() const noexcept {
   return Type() == JsonType::Real ? Raw::Load<double>(*this) : 0.0;
 }
 
-bool JsonValue::BoolValue() const noexcept {
-  return Type() == JsonType::Bool && payload_[0] != 0;
-}
+bool JsonValue::BoolValue() const noexcept { return Type() == JsonType::Bool && payload_[0] != 0; }
 
 // ---- arrays ----------------------------------------------------------------------------------
 
@@ -426,7 +425,8 @@ void JsonValue::Resize(uint32_t count) {
   if (count > size) {
     Reserve(count);
     ArrayStore* store = Raw::Array(*this);
-    std::memset(static_cast<void*>(store->data() + size), 0, size_t{count - size} * sizeof(JsonValue));
+    std::memset(static_cast<void*>(store->data() + size), 0,
+                size_t{count - size} * sizeof(JsonValue));
     store->size = count;
   } else {
     while (Size() > count) EraseAt(Size() - 1);

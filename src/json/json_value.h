@@ -52,8 +52,8 @@ struct JsonMember;
 // changes nothing; the command guard turns that into the command's empty result.
 class JsonValue {
  public:
-  JsonValue() noexcept;                 // null
-  explicit JsonValue(JsonType type);    // the empty value of a type: 0, 0u, 0.0, "", false, [], {}
+  JsonValue() noexcept;               // null
+  explicit JsonValue(JsonType type);  // the empty value of a type: 0, 0u, 0.0, "", false, [], {}
   static JsonValue MakeInt(int32_t value) noexcept;
   static JsonValue MakeUInt(uint32_t value) noexcept;
   static JsonValue MakeReal(double value) noexcept;

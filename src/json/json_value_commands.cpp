@@ -25,8 +25,7 @@ PRISK_DEFINE_METHOD(SetType) {
   JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
   const int32_t code = ReadInt(args[1]);
-  object->value.ResetToType(code >= 0 && code <= 7 ? static_cast<JsonType>(code)
-                                                   : JsonType::Null);
+  object->value.ResetToType(code >= 0 && code <= 7 ? static_cast<JsonType>(code) : JsonType::Null);
 }
 
 PRISK_DEFINE_METHOD(GetType) {
@@ -43,20 +42,12 @@ PRISK_DEFINE_METHOD(SetValue) {
   if (value) object->value.AssignKeepingComments(std::move(*value));
 }
 
-PRISK_DEFINE_METHOD(GetStringValue) {
-  json::PutTextResult(result, WholeValue(args));
-}
+PRISK_DEFINE_METHOD(GetStringValue) { json::PutTextResult(result, WholeValue(args)); }
 
-PRISK_DEFINE_METHOD(GetIntValue) {
-  json::PutIntResult(result, WholeValue(args));
-}
+PRISK_DEFINE_METHOD(GetIntValue) { json::PutIntResult(result, WholeValue(args)); }
 
-PRISK_DEFINE_METHOD(GetDoubleValue) {
-  json::PutDoubleResult(result, WholeValue(args));
-}
+PRISK_DEFINE_METHOD(GetDoubleValue) { json::PutDoubleResult(result, WholeValue(args)); }
 
-PRISK_DEFINE_METHOD(GetBoolValue) {
-  json::PutBoolResult(result, WholeValue(args));
-}
+PRISK_DEFINE_METHOD(GetBoolValue) { json::PutBoolResult(result, WholeValue(args)); }
 
 }  // namespace prisk::commands

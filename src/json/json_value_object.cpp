@@ -35,7 +35,7 @@ uint32_t HashName(std::string_view name) noexcept {
 }
 
 TailIndex* NewIndex(uint32_t slotCount) {
-  void* block = ::operator new(sizeof(TailIndex) + size_t{slotCount} * sizeof(uint32_t));
+  void* block = ::operator new (sizeof(TailIndex) + size_t{slotCount} * sizeof(uint32_t));
   auto* index = static_cast<TailIndex*>(block);
   index->mask = slotCount - 1;
   index->used = 0;
@@ -141,8 +141,8 @@ bool MemoMatches(const MemberOrderEntry& memo, const NameKey* keys, uint32_t cou
   for (uint32_t i = 0; i < count; ++i) {
     const NameKey& key = keys[i];
     if (key.prefix != memo.prefix[i] || key.name.size() != memo.length[i]) return false;
-    if (key.name.size() > 8 &&
-        std::memcmp(key.name.data() + 8, memo.tails.data() + memo.tailAt[i], key.name.size() - 8) != 0) {
+    if (key.name.size() > 8 && std::memcmp(key.name.data() + 8, memo.tails.data() + memo.tailAt[i],
+                                           key.name.size() - 8) != 0) {
       return false;
     }
   }
@@ -232,7 +232,8 @@ uint32_t SortSmall(JsonMember* members, uint32_t count, MemberOrderMemo* memos) 
       last.value.SetCommentMarks(marks);
       JsonValueAccess::DestroyContent(from.name);
     } else {
-      std::memcpy(static_cast<void*>(out + kept), static_cast<const void*>(&from), sizeof(JsonMember));
+      std::memcpy(static_cast<void*>(out + kept), static_cast<const void*>(&from),
+                  sizeof(JsonMember));
       keptKey = keys[i];
       ++kept;
     }
@@ -275,7 +276,7 @@ void FreeTailIndex(ObjectStore* store) noexcept {
 }
 
 ObjectStore* JsonValueAccess::NewObjectStore(uint32_t capacity) {
-  void* block = ::operator new(sizeof(ObjectStore) + size_t{capacity} * sizeof(JsonMember));
+  void* block = ::operator new (sizeof(ObjectStore) + size_t{capacity} * sizeof(JsonMember));
   auto* store = static_cast<ObjectStore*>(block);
   store->size = 0;
   store->capacity = capacity;

@@ -38,7 +38,9 @@ std::string ApplyEscapes(std::string_view k) {
 
 constexpr size_t kNotFound = KeywordSearch::kNotFound;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Line breaks are removed (CR LF pairs, then lone CR, then lone LF, which together is every CR
 // and LF byte; neither can be part of a double-byte character), tabs become spaces, and the

@@ -7,7 +7,9 @@
 namespace prisk::commands {
 namespace {
 
-std::string KeywordOf(const HostValue& arg) { return arg.text == nullptr ? std::string() : arg.text; }
+std::string KeywordOf(const HostValue& arg) {
+  return arg.text == nullptr ? std::string() : arg.text;
+}
 
 // The end-position variable is tested by its address: when present, its current value goes in
 // and the (possibly unchanged) value comes back out.
@@ -29,9 +31,7 @@ void RunExtraction(HostValue* result, const HostValue& text, const HostValue& st
 
 }  // namespace
 
-PRISK_DEFINE_COMMAND(PriskMidCode) {
-  RunExtraction(result, args[0], args[1], nullptr, args + 2);
-}
+PRISK_DEFINE_COMMAND(PriskMidCode) { RunExtraction(result, args[0], args[1], nullptr, args + 2); }
 
 PRISK_DEFINE_COMMAND(PriskMidCodeEx) {
   RunExtraction(result, args[0], args[1], &args[2], args + 3);

@@ -99,17 +99,33 @@ HostValue Baseline(const ArgInfo& arg, Storage& storage) {
     return v;
   }
   switch (arg.type) {
-    case SDT_TEXT: case _SDT_ALL:
+    case SDT_TEXT:
+    case _SDT_ALL:
       v.type = SDT_TEXT;
       v.text = storage.Text(kRefusedUrl);
       break;
-    case SDT_BIN: v.bytes = storage.Bytes(2, 2); break;
-    case SDT_INT: case SDT_SHORT: case SDT_BYTE: v.intValue = 1; break;
-    case SDT_INT64: v.int64Value = 1; break;
-    case SDT_DOUBLE: v.doubleValue = 1.0; break;
-    case SDT_FLOAT: v.floatValue = 1.0f; break;
-    case SDT_DATE_TIME: v.doubleValue = 36526.5; break;  // 2000-01-01 12:00
-    default: break;  // bool false, subroutine null; the class's argument is set by the caller
+    case SDT_BIN:
+      v.bytes = storage.Bytes(2, 2);
+      break;
+    case SDT_INT:
+    case SDT_SHORT:
+    case SDT_BYTE:
+      v.intValue = 1;
+      break;
+    case SDT_INT64:
+      v.int64Value = 1;
+      break;
+    case SDT_DOUBLE:
+      v.doubleValue = 1.0;
+      break;
+    case SDT_FLOAT:
+      v.floatValue = 1.0f;
+      break;
+    case SDT_DATE_TIME:
+      v.doubleValue = 36526.5;
+      break;  // 2000-01-01 12:00
+    default:
+      break;  // bool false, subroutine null; the class's argument is set by the caller
   }
   return v;
 }
@@ -129,7 +145,8 @@ std::vector<Variant> Variants(const ArgInfo& arg, Storage& storage) {
   // declared type is 0, false or a null address.
   for (DataType other : {SDT_BOOL, SDT_DATE_TIME, SDT_TEXT, SDT_BIN, SDT_SUB_PTR, SDT_BYTE,
                          SDT_SHORT, SDT_INT, SDT_INT64, SDT_FLOAT, SDT_DOUBLE, SDT_PRISK_JSON}) {
-    if (other != declared && declared != _SDT_ALL) add("zeroed record of type " + std::to_string(other), Record(other));
+    if (other != declared && declared != _SDT_ALL)
+      add("zeroed record of type " + std::to_string(other), Record(other));
   }
   const bool texty = declared == SDT_TEXT || declared == _SDT_ALL;
   if (texty) {
@@ -195,11 +212,16 @@ std::vector<Variant> Variants(const ArgInfo& arg, Storage& storage) {
 // The result is the empty value of its type.
 bool IsEmptyResult(const CmdInfo& cmd, const HostValue& r) {
   switch (cmd.result) {
-    case SDT_TEXT: return r.text == nullptr;
-    case SDT_BIN: return r.bytes == nullptr;
-    case SDT_INT: return r.intValue == 0;
-    case SDT_INT64: return r.int64Value == 0;
-    default: return true;
+    case SDT_TEXT:
+      return r.text == nullptr;
+    case SDT_BIN:
+      return r.bytes == nullptr;
+    case SDT_INT:
+      return r.intValue == 0;
+    case SDT_INT64:
+      return r.int64Value == 0;
+    default:
+      return true;
   }
 }
 

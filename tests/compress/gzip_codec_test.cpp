@@ -63,9 +63,8 @@ TEST(GzipCodec, NullDataGivesEmptyBuffers) {
 }
 
 TEST(GzipCodec, RoundTripsDataOfManySizes) {
-  const size_t sizes[] = {0,     1,      2,      100,     4095,         4096,
-                          4097,  65535,  65536,  65537,   300001,       1 << 20,
-                          (3 << 20) + 7};
+  const size_t sizes[] = {0,     1,     2,     100,    4095,    4096,         4097,
+                          65535, 65536, 65537, 300001, 1 << 20, (3 << 20) + 7};
   for (Kind kind : {Kind::kRandom, Kind::kText, Kind::kZeros}) {
     for (size_t size : sizes) {
       SCOPED_TRACE("kind " + std::to_string(static_cast<int>(kind)) + " size " +
@@ -73,8 +72,7 @@ TEST(GzipCodec, RoundTripsDataOfManySizes) {
       std::string data = Payload(size, kind, static_cast<uint32_t>(size));
       std::string member = Compress(data);
       ASSERT_GE(member.size(), 20u);
-      EXPECT_EQ(member.substr(0, 10),
-                std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x0B", 10));
+      EXPECT_EQ(member.substr(0, 10), std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x0B", 10));
       EXPECT_EQ(member.substr(10, member.size() - 18), ZlibRawDeflate(data));
       EXPECT_TRUE(ZlibGunzip(member) == data);
       EXPECT_TRUE(Decompress(member) == data);
@@ -103,8 +101,12 @@ TEST(GzipReader, FollowsTheLenientRules) {
   const std::string m1 = Member(p1);
   const std::string m2 = Member(p2);
   const std::string raw = Compress(p1).substr(10, Compress(p1).size() - 18);
-  auto withFlags = [](uint8_t flags) { return Header([&](MemberHeader& h) { h.extraFlags = flags; }); };
-  auto withMethod = [](uint8_t method) { return Header([&](MemberHeader& h) { h.method = method; }); };
+  auto withFlags = [](uint8_t flags) {
+    return Header([&](MemberHeader& h) { h.extraFlags = flags; });
+  };
+  auto withMethod = [](uint8_t method) {
+    return Header([&](MemberHeader& h) { h.method = method; });
+  };
   const MemberHeader named = Header([](MemberHeader& h) { h.name = "file.txt"; });
   const MemberHeader everything = Header([](MemberHeader& h) {
     h.extraFlags = 0x01;
@@ -122,7 +124,11 @@ TEST(GzipReader, FollowsTheLenientRules) {
       {"plain text passes through", "hello, world", "hello, world"},
       {"zlib-wrapped stream passes through", ZlibWrapped(p1), ZlibWrapped(p1)},
       {"raw deflate passes through", raw, raw},
-      {"1F and another byte pass through", "\x1F" "ABC", "\x1F" "ABC"},
+      {"1F and another byte pass through",
+       "\x1F"
+       "ABC",
+       "\x1F"
+       "ABC"},
       {"one NUL byte passes through", std::string(1, '\0'), std::string(1, '\0')},
       {"a lone 1F gives nothing", "\x1F", ""},
       {"magic alone gives nothing", "\x1F\x8B", ""},
@@ -132,15 +138,22 @@ TEST(GzipReader, FollowsTheLenientRules) {
       {"two members join", m1 + m2, p1 + p2},
       {"an empty member then another", Member("") + m2, p2},
       {"bytes after a member are copied", m1 + "abc", p1 + "abc"},
-      {"1F and a byte after a member are copied", m1 + "\x1F" "A", p1 + "\x1F" "A"},
+      {"1F and a byte after a member are copied",
+       m1 + "\x1F"
+            "A",
+       p1 + "\x1F"
+            "A"},
       {"a lone 1F after a member is dropped", m1 + "\x1F", p1},
       {"a header cut short after a member ends it", m1 + "\x1F\x8B\x08", p1},
       {"name and comment are skipped", Member(p1, Header([](MemberHeader& h) {
-         h.name = "a.txt";
-         h.comment = "note";
-       })), p1},
-      {"extra field is skipped", Member(p1, Header([](MemberHeader& h) { h.extra = std::string(300, 'x'); })), p1},
-      {"header CRC is skipped", Member(p1, Header([](MemberHeader& h) { h.headerCrc = true; })), p1},
+                                                h.name = "a.txt";
+                                                h.comment = "note";
+                                              })),
+       p1},
+      {"extra field is skipped",
+       Member(p1, Header([](MemberHeader& h) { h.extra = std::string(300, 'x'); })), p1},
+      {"header CRC is skipped", Member(p1, Header([](MemberHeader& h) { h.headerCrc = true; })),
+       p1},
       {"text hint is ignored", Member(p1, withFlags(0x01)), p1},
       {"all fields together", Member(p1, everything) + Member(p2, everything), p1 + p2},
       {"reserved bit 0x20", Member(p1, withFlags(0x20)), ""},

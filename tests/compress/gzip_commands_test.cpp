@@ -28,9 +28,10 @@ std::optional<std::string> RunCodec(HostSession& host, const char* command, cons
 
 TEST(GzipCommands, NullOrEmptyByteSetsGiveNull) {
   HostSession host;
-  for (const char* command : {"澄砾GZIP压缩", "澄砾GZIP解压", "PriskGZipCompress", "PriskGZipDecompress"}) {
-    for (const json& arg : {json{{"bin_null", true}}, json{{"bin_hex", ""}},
-                            json{{"omit", true}}}) {
+  for (const char* command :
+       {"澄砾GZIP压缩", "澄砾GZIP解压", "PriskGZipCompress", "PriskGZipDecompress"}) {
+    for (const json& arg :
+         {json{{"bin_null", true}}, json{{"bin_hex", ""}}, json{{"omit", true}}}) {
       EXPECT_EQ(RunCodec(host, command, arg), std::nullopt) << command << " " << arg.dump();
     }
   }
@@ -66,7 +67,8 @@ TEST(GzipCommands, RoundTripThroughBothCommands) {
 TEST(GzipCommands, DecompressFollowsTheLenientReader) {
   const std::string payload = Payload(3000, Kind::kText, 2);
   const std::string member = Compress(payload);
-  const std::string reserved = Member(payload, Header([](MemberHeader& h) { h.extraFlags = 0x20; }));
+  const std::string reserved =
+      Member(payload, Header([](MemberHeader& h) { h.extraFlags = 0x20; }));
   const struct {
     const char* what;
     std::string input;
@@ -84,7 +86,8 @@ TEST(GzipCommands, DecompressFollowsTheLenientReader) {
     EXPECT_EQ(RunCodec(host, "澄砾GZIP解压", Bytes(c.input)), c.expected) << c.what;
   }
 
-  std::optional<std::string> cut = RunCodec(host, "澄砾GZIP解压", Bytes(member.substr(0, member.size() / 2)));
+  std::optional<std::string> cut =
+      RunCodec(host, "澄砾GZIP解压", Bytes(member.substr(0, member.size() / 2)));
   ASSERT_TRUE(cut.has_value()) << "a member cut in half gives its first part";
   EXPECT_GT(cut->size(), 0u);
   EXPECT_LT(cut->size(), payload.size());

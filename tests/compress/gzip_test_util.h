@@ -66,8 +66,16 @@ inline std::string Member(std::string_view payload, const MemberHeader& h = {},
   if (!h.name.empty()) flags |= 0x08;
   if (!h.comment.empty()) flags |= 0x10;
   if (h.headerCrc) flags |= 0x02;
-  std::string m = {'\x1F', '\x8B', static_cast<char>(h.method), static_cast<char>(flags),
-                   '\x12', '\x34', '\x56', '\x78', '\x02', '\x03'};
+  std::string m = {'\x1F',
+                   '\x8B',
+                   static_cast<char>(h.method),
+                   static_cast<char>(flags),
+                   '\x12',
+                   '\x34',
+                   '\x56',
+                   '\x78',
+                   '\x02',
+                   '\x03'};
   if (!h.extra.empty()) {
     m += static_cast<char>(h.extra.size() & 0xFF);
     m += static_cast<char>(h.extra.size() >> 8);

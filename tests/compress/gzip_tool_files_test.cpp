@@ -70,8 +70,8 @@ TEST_F(GzipToolFiles, EveryToolFileDecodes) {
     const char* file;
     std::string expected;
   } cases[] = {
-      {"noname.gz", payload_},  {"named.gz", payload_}, {"two.gz", payload_ + second_},
-      {"pigz.gz", payload_},    {"bgzip.gz", payload_},
+      {"noname.gz", payload_}, {"named.gz", payload_}, {"two.gz", payload_ + second_},
+      {"pigz.gz", payload_},   {"bgzip.gz", payload_},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(Decompress(Fixture(c.file)) == c.expected) << c.file;

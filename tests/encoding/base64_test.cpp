@@ -114,7 +114,8 @@ TEST(Base64Commands, RoundTripsEveryByteValue) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(255 - i);
   json encoded = host.Call("PriskBASE64Encode", json::array({{{"bin_hex", ToHex(bytes)}}}));
-  json decoded = host.Call("PriskBASE64Decode", json::array({{{"text", encoded["result"]["text"]}}}));
+  json decoded =
+      host.Call("PriskBASE64Decode", json::array({{{"text", encoded["result"]["text"]}}}));
   EXPECT_EQ(decoded["result"]["bytes_hex"], ToHex(bytes));
   host.ExpectCleanAudit();
 }
@@ -130,7 +131,8 @@ TEST(Base64Codec, EncoderMatchesDefinitionAtEveryLength) {
     for (int32_t i = 0; i < n; i += 3) {
       uint32_t bits = 0;
       int have = std::min(3, n - i);
-      for (int k = 0; k < 3; ++k) bits = bits << 8 | (k < have ? static_cast<uint8_t>(data[i + k]) : 0);
+      for (int k = 0; k < 3; ++k)
+        bits = bits << 8 | (k < have ? static_cast<uint8_t>(data[i + k]) : 0);
       for (int k = 0; k < 4; ++k) expected += k <= have ? alphabet[bits >> (18 - 6 * k) & 63] : '=';
     }
     EXPECT_EQ(prisk::EncodeBase64(data.data(), n), expected) << n;
@@ -141,7 +143,8 @@ TEST(Base64Codec, EncoderMatchesDefinitionAtEveryLength) {
 std::string DecodeByRules(const std::string& s, bool appendZero) {
   auto value = [](int c) -> uint32_t {
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) if (alphabet[i] == c) return static_cast<uint32_t>(i);
+    for (int i = 0; i < 64; ++i)
+      if (alphabet[i] == c) return static_cast<uint32_t>(i);
     return 0;
   };
   auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0x100; };
@@ -177,8 +180,9 @@ std::string DecodeByRules(const std::string& s, bool appendZero) {
 
 TEST(Base64Codec, DecoderMatchesRulesOnMixedInput) {
   // Mostly alphabet, with the characters that need care sprinkled in.
-  const std::string pool = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-                           "======\r\r\n\n -_\x80\xFF";
+  const std::string pool =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+      "======\r\r\n\n -_\x80\xFF";
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -187,7 +191,8 @@ TEST(Base64Codec, DecoderMatchesRulesOnMixedInput) {
     bool appendZero = round % 2 == 1;
     prisk::Base64Buffer buffer;
     prisk::DecodeBase64(text.c_str(), -1, appendZero, buffer);
-    std::string got(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(buffer.length()));
+    std::string got(reinterpret_cast<const char*>(buffer.data()),
+                    static_cast<size_t>(buffer.length()));
     ASSERT_EQ(ToHex(got), ToHex(text.empty() ? std::string() : DecodeByRules(text, appendZero)))
         << "input " << ToHex(text);
   }
@@ -198,9 +203,11 @@ TEST(Base64Codec, DecoderReadsNothingPastItsLength) {
   const std::string text = "QUJ=QQ==";
   prisk::Base64Buffer buffer;
   prisk::DecodeBase64(text.data(), 3, false, buffer);
-  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())), "414240");
+  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())),
+            "414240");
   prisk::DecodeBase64(text.data(), 2, true, buffer);
-  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())), "41400000");
+  EXPECT_EQ(ToHex(std::string(reinterpret_cast<const char*>(buffer.data()), buffer.length())),
+            "41400000");
   prisk::DecodeBase64(text.data(), 0, true, buffer);
   EXPECT_EQ(buffer.length(), 0);
   EXPECT_EQ(buffer.data(), nullptr);

@@ -32,21 +32,21 @@ TEST(Utf8ToUtf16, SubstitutesMalformedSequencesAsWindows) {
     const char* units;
   } cases[] = {
       {"E4B8AD", "4E2D "},
-      {"F09F9880", "D83D DE00 "},         // a supplementary character is a surrogate pair
-      {"EFBBBF41", "FEFF 0041 "},         // no byte-order mark handling
-      {"80", "FFFD "},                    // a stray continuation byte
-      {"C080", "FFFD FFFD "},             // C0 and C1 never start a character
+      {"F09F9880", "D83D DE00 "},  // a supplementary character is a surrogate pair
+      {"EFBBBF41", "FEFF 0041 "},  // no byte-order mark handling
+      {"80", "FFFD "},             // a stray continuation byte
+      {"C080", "FFFD FFFD "},      // C0 and C1 never start a character
       {"C1BF41", "FFFD FFFD 0041 "},
-      {"E08080", "FFFD FFFD "},           // overlong: E0 80 is one piece, 80 another
-      {"EDA080", "FFFD FFFD "},           // an encoded surrogate
-      {"F0808080", "FFFD FFFD FFFD "},    // overlong four-byte form
-      {"F4908080", "FFFD FFFD FFFD "},    // beyond U+10FFFF
-      {"F58080", "FFFD FFFD FFFD "},      // F5-FF never start a character
+      {"E08080", "FFFD FFFD "},         // overlong: E0 80 is one piece, 80 another
+      {"EDA080", "FFFD FFFD "},         // an encoded surrogate
+      {"F0808080", "FFFD FFFD FFFD "},  // overlong four-byte form
+      {"F4908080", "FFFD FFFD FFFD "},  // beyond U+10FFFF
+      {"F58080", "FFFD FFFD FFFD "},    // F5-FF never start a character
       {"FF41", "FFFD 0041 "},
-      {"E44142", "FFFD 0041 0042 "},      // a start cut short keeps the byte that cut it
+      {"E44142", "FFFD 0041 0042 "},  // a start cut short keeps the byte that cut it
       {"E4B841", "FFFD 0041 "},
       {"F09F9841", "FFFD 0041 "},
-      {"E4B8", "FFFD "},                  // cut short by the end of the input
+      {"E4B8", "FFFD "},  // cut short by the end of the input
       {"F09F98", "FFFD "},
       {"C3", "FFFD "},
       {"41004200", "0041 0000 0042 0000 "},  // zero bytes inside the count are converted
@@ -96,7 +96,10 @@ TEST(Utf16ToUtf8, LoneSurrogatesBecomeReplacementCharacters) {
 TEST(CodePageConverter, SlotsCountsAndTerminators) {
   CodePageConverter c;
   // A null source or a count of 0 leaves the slot as it was.
-  ASSERT_NE(c.AnsiToUtf16("\xD6\xD0" "A", -1), nullptr);
+  ASSERT_NE(c.AnsiToUtf16("\xD6\xD0"
+                          "A",
+                          -1),
+            nullptr);
   EXPECT_EQ(c.utf16Length(), 2);
   EXPECT_EQ(c.AnsiToUtf16(nullptr, 5), nullptr);
   EXPECT_EQ(c.AnsiToUtf16("x", 0), nullptr);
@@ -131,12 +134,12 @@ TEST(CodePageConverter, AnsiSideOfCodePage936) {
     std::u16string units;
   } cases[] = {
       {"D6D0CEC4", u"\u4E2D\u6587"},
-      {"80", u"\u20AC"},            // the euro sign is a single byte
+      {"80", u"\u20AC"},  // the euro sign is a single byte
       {"FF", u"\uF8F5"},
-      {"81", u"?"},                 // a lead byte at the end
+      {"81", u"?"},                         // a lead byte at the end
       {"8100", std::u16string(u"?\0", 2)},  // a lead byte before a zero byte
-      {"8130", u"?"},               // an undefined pair consumes both bytes
-      {"AAA1", u"\uE000"},          // user-defined area to the private use area
+      {"8130", u"?"},                       // an undefined pair consumes both bytes
+      {"AAA1", u"\uE000"},                  // user-defined area to the private use area
       {"A1A1", u"\u3000"},
   };
   for (const Case& c : cases) {
@@ -157,7 +160,10 @@ TEST(CodePageConverter, AnsiSideOfCodePage936) {
 // Tens of megabytes convert whole, with exact lengths.
 TEST(CodePageConverter, LargeTextRoundTrip) {
   std::string gbk;
-  for (int i = 0; i < 4'000'000; ++i) gbk += "\xD6\xD0\xCE\xC4" "ab";
+  for (int i = 0; i < 4'000'000; ++i)
+    gbk +=
+        "\xD6\xD0\xCE\xC4"
+        "ab";
   CodePageConverter c;
   const char* utf8 = c.AnsiToUtf8(gbk.data(), static_cast<int32_t>(gbk.size()));
   ASSERT_NE(utf8, nullptr);
@@ -186,7 +192,7 @@ TEST(CodePageCommands, TableOfCases) {
       {"澄砾ANSI转UNICODE", Text("A"), "4100"},
       {"澄砾ANSI转UNICODE", TextHex("D6D080"), "2D4EAC20"},
       {"澄砾ANSI转UNICODE", {{"text_null", true}}, "null"},
-      {"澄砾UNICODE转ANSI", Bin("410042"), "41"},        // the odd last byte is ignored
+      {"澄砾UNICODE转ANSI", Bin("410042"), "41"},  // the odd last byte is ignored
       {"澄砾UNICODE转ANSI", Bin("41"), "null"},
       {"澄砾UNICODE转ANSI", Bin("410000004200"), "41"},  // the text ends at the zero unit
       {"澄砾UNICODE转ANSI", Bin("FFFE2D4E"), "3FD6D0"},  // U+FEFF is a character like others
@@ -195,7 +201,7 @@ TEST(CodePageCommands, TableOfCases) {
       {"澄砾UTF8转ANSI", Bin("E4B8AD00E69687"), "D6D0"},  // stops at the zero byte
       {"澄砾UTF8转ANSI", Bin("EFBBBF41"), "3F41"},
       {"澄砾UTF8转ANSI", Bin("41FF42E44143"), "413F423F4143"},
-      {"澄砾UTF8转ANSI", TextHex("E4B8AD"), "D6D0"},       // a text's bytes read as UTF-8
+      {"澄砾UTF8转ANSI", TextHex("E4B8AD"), "D6D0"},  // a text's bytes read as UTF-8
       {"澄砾UTF8转ANSI", {{"int", 65}}, "null"},
       {"澄砾UTF8转ANSI", Bin("F09F9880"), "3F3F"},
   };

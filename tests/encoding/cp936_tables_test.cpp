@@ -46,14 +46,16 @@ TEST(Cp936Tables, WellKnownCharacters) {
       {"\x80", u"\u20AC"},
       {"\xFF", u"\uF8F5"},
       {"\xA1\xA1", u"\u3000"},
-      {"\x81\x40", u"\u4E02"},          // the first GBK extension character
-      {"\xA2\xE3", u"\uE76C"},          // codes GB 18030 later filled stay in the private use area
-      {"\xAA\xA1", u"\uE000"},          // user-defined areas map to the private use area
+      {"\x81\x40", u"\u4E02"},  // the first GBK extension character
+      {"\xA2\xE3", u"\uE76C"},  // codes GB 18030 later filled stay in the private use area
+      {"\xAA\xA1", u"\uE000"},  // user-defined areas map to the private use area
       {"\xF8\xA1", u"\uE234"},
       {"\xA1\x40", u"\uE4C6"},
       {"\xFE\x50", u"\uE815"},
-      {"\x81\x7F", u"?"},               // an undefined pair: one "?" for both bytes
-      {"\x81\x0A" "A", u"?A"},          // the byte after a lead byte belongs to it
+      {"\x81\x7F", u"?"},  // an undefined pair: one "?" for both bytes
+      {"\x81\x0A"
+       "A",
+       u"?A"},  // the byte after a lead byte belongs to it
       {"\xFE", u"?"},
       {std::string("\x81\0A", 3), std::u16string(u"?\0A", 3)},
   };
@@ -80,8 +82,9 @@ TEST(Cp936Lower, LettersOfEveryScriptThatHasCase) {
       {0xA7C1, 0xA7F1},  // Cyrillic Ya
       {0xA2F1, 0xA2A1},  // Roman numeral one
       {0xA2FA, 0xA2AA},  // Roman numeral ten
-      {0xA3E1, 0xA3E1},  {0xD6D0, 0xD6D0},  {0xA1A1, 0xA1A1},
-      {0xA8A4, 0xA8A4},  // pinyin letters have no capital in the code page
+      {0xA3E1, 0xA3E1}, {0xD6D0, 0xD6D0}, {0xA1A1, 0xA1A1}, {0xA8A4, 0xA8A4},  // pinyin letters
+                                                                               // have no capital in
+                                                                               // the code page
   };
   for (const Case& c : cases) {
     EXPECT_EQ(prisk::Cp936ToLower(c.upper), c.lower) << std::hex << c.upper;
@@ -119,8 +122,7 @@ void ExpectDirectEquals(Direct direct, const std::string& in, const std::string&
   int32_t a = direct(in.data(), count, roomy, 256);
   int32_t b = expected.empty() ? 0 : direct(in.data(), count, exact, size);
   bool same = size == static_cast<int32_t>(expected.size()) && a == size &&
-              std::string(roomy, a) == expected && b == size &&
-              std::string(exact, b) == expected;
+              std::string(roomy, a) == expected && b == size && std::string(exact, b) == expected;
   if (!same && ++mismatches < 10) ADD_FAILURE() << ToHex(in);
 }
 
@@ -139,8 +141,8 @@ TEST(Cp936Direct, AnsiToUtf8EqualsTheTwoSteps) {
 
 TEST(Cp936Direct, Utf8ToAnsiEqualsTheTwoSteps) {
   int mismatches = 0;
-  const int kinds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xC3,
-                       0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const int kinds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2,
+                       0xC3, 0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   for (int a : kinds)
     for (int b : kinds)
       for (int c : kinds)

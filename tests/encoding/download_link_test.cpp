@@ -11,7 +11,8 @@ using prisk_test::HostSession;
 
 constexpr const char* kPlain = "http://h/f.zip";
 constexpr const char* kThunder = "thunder://QUFodHRwOi8vaC9mLnppcFpa";
-constexpr const char* kFlashget = "Flashget://W0ZMQVNIR0VUXWh0dHA6Ly9oL2YuemlwW0ZMQVNIR0VUXQ==&1926";
+constexpr const char* kFlashget =
+    "Flashget://W0ZMQVNIR0VUXWh0dHA6Ly9oL2YuemlwW0ZMQVNIR0VUXQ==&1926";
 constexpr const char* kQqdl = "qqdl://aHR0cDovL2gvZi56aXA=";
 
 json Convert(HostSession& host, const json& address, int form) {
@@ -63,7 +64,8 @@ TEST(DownloadLinks, RecognisesSchemesAndCutsLeniently) {
       // a payload without the marker whole.
       {"Flashget://aHR0cDovL2E=", 0, "http://a"},
       {"Flashget://W0ZMQVNIR0VUXWFiYw==", 0, nullptr},  // "[FLASHGET]abc": the count is negative
-      {"Flashget://eHhbRkxBU0hHRVRdYWJjZGVmZ2hpamtsbW4=&x", 0, "abcd"},  // "xx[FLASHGET]abcdefghijklmn"
+      {"Flashget://eHhbRkxBU0hHRVRdYWJjZGVmZ2hpamtsbW4=&x", 0,
+       "abcd"},  // "xx[FLASHGET]abcdefghijklmn"
       // Payloads that are not Base64 decode by the lenient rules and end at a zero byte.
       {"qqdl://QUJD!!!!QUJD", 0, "ABC"},
       {"", 1, nullptr},
@@ -78,7 +80,8 @@ TEST(DownloadLinks, RecognisesSchemesAndCutsLeniently) {
   }
   EXPECT_TRUE(Convert(host, {{"text_null", true}}, 2).is_null());
   // An "&" at the very start of a Flashget payload is not a cut: it decodes with the rest.
-  json junk = host.Call("PriskDownloadURLConvert", json::array({{{"text", "Flashget://&1926"}}, {{"int", 0}}}));
+  json junk = host.Call("PriskDownloadURLConvert",
+                        json::array({{{"text", "Flashget://&1926"}}, {{"int", 0}}}));
   EXPECT_EQ(junk["result"].value("hex", ""), "035F76E8");
   host.ExpectCleanAudit();
 }

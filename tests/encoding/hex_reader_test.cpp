@@ -18,9 +18,9 @@ TEST(HexReader, ReadsDigitsUpToTheFirstNonDigit) {
     bool ok;
     int32_t value;  // after starting from 77
   } cases[] = {
-      {"41", true, 0x41},   {"4a", true, 0x4A},    {"4A", true, 0x4A},  {"4G", true, 4},
-      {"00", true, 0},      {"ff", true, 0xFF},    {"ZZ", false, 77},   {" 4", false, 77},
-      {"-1", false, 77},    {"+1", false, 77},     {"x1", false, 77},   {"\xD6\xD0", false, 77},
+      {"41", true, 0x41},   {"4a", true, 0x4A},     {"4A", true, 0x4A}, {"4G", true, 4},
+      {"00", true, 0},      {"ff", true, 0xFF},     {"ZZ", false, 77},  {" 4", false, 77},
+      {"-1", false, 77},    {"+1", false, 77},      {"x1", false, 77},  {"\xD6\xD0", false, 77},
       {"12G4", true, 0x12}, {"FFFF", true, 0xFFFF}, {"0x12", true, 0},
   };
   for (const Case& c : cases) {

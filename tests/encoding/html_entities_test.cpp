@@ -24,7 +24,8 @@ void ExpectCases(HostSession& host, const char* command, const std::vector<Case>
   for (const Case& c : cases) {
     json result = host.Call(command, json::array({c.arg}))["result"];
     if (c.expectedHex.empty()) {
-      EXPECT_TRUE(result["text"].is_null()) << command << " " << c.arg.dump() << " -> " << result.dump();
+      EXPECT_TRUE(result["text"].is_null())
+          << command << " " << c.arg.dump() << " -> " << result.dump();
     } else {
       EXPECT_EQ(result.value("hex", ""), c.expectedHex) << command << " " << c.arg.dump();
     }
@@ -33,15 +34,16 @@ void ExpectCases(HostSession& host, const char* command, const std::vector<Case>
 
 TEST(HtmlEntities, EncodesEveryUnitAsDecimalReference) {
   HostSession host;
-  ExpectCases(host, "澄砾HTML转义字符编码",
-              {
-                  {Text("A<中"), HexOf("&#65;&#60;&#20013;")},
-                  {Text("a b\r\n"), HexOf("&#97;&#32;&#98;&#13;&#10;")},
-                  {{{"text_hex", "80"}}, HexOf("&#8364;")},  // 0x80 is the euro sign in code page 936
-                  {{{"text_hex", "A1A1"}}, HexOf("&#12288;")},
-                  {Text(""), ""},
-                  {{{"text_null", true}}, ""},
-              });
+  ExpectCases(
+      host, "澄砾HTML转义字符编码",
+      {
+          {Text("A<中"), HexOf("&#65;&#60;&#20013;")},
+          {Text("a b\r\n"), HexOf("&#97;&#32;&#98;&#13;&#10;")},
+          {{{"text_hex", "80"}}, HexOf("&#8364;")},  // 0x80 is the euro sign in code page 936
+          {{{"text_hex", "A1A1"}}, HexOf("&#12288;")},
+          {Text(""), ""},
+          {{{"text_null", true}}, ""},
+      });
   host.ExpectCleanAudit();
 }
 
@@ -82,16 +84,41 @@ TEST(HtmlEntities, NamedTableHoldsMarkupAndLatin1InOrder) {
     const char* name;
     uint16_t unit;
   } cases[] = {
-      {"quot", 34}, {"amp", 38},     {"lt", 60},      {"gt", 62},     {"nbsp", 160},
-      {"copy", 169}, {"shy", 173},   {"iquest", 191}, {"Agrave", 192}, {"AElig", 198},
-      {"ETH", 208},  {"times", 215}, {"szlig", 223},  {"aelig", 230},  {"eth", 240},
-      {"divide", 247}, {"yuml", 255},
+      {"quot", 34},
+      {"amp", 38},
+      {"lt", 60},
+      {"gt", 62},
+      {"nbsp", 160},
+      {"copy", 169},
+      {"shy", 173},
+      {"iquest", 191},
+      {"Agrave", 192},
+      {"AElig", 198},
+      {"ETH", 208},
+      {"times", 215},
+      {"szlig", 223},
+      {"aelig", 230},
+      {"eth", 240},
+      {"divide", 247},
+      {"yuml", 255},
       // Names compare exactly; no other entity is known.
-      {"Amp", 0}, {"QUOT", 0}, {"apos", 0}, {"euro", 0}, {"alpha", 0}, {"", 0}, {"amp ", 0},
+      {"Amp", 0},
+      {"QUOT", 0},
+      {"apos", 0},
+      {"euro", 0},
+      {"alpha", 0},
+      {"", 0},
+      {"amp ", 0},
       // Numbers: white space and a sign before the digits, digits up to the first other byte.
-      {"#65", 65}, {"#\t\n 66", 66}, {"#-1", 65535}, {"#65536", 0}, {"#4294967361", 65},
-      {"#99999999999999999999", 65535}, {"#x41", 0},
-      {"#", 0}, {"# +", 0},
+      {"#65", 65},
+      {"#\t\n 66", 66},
+      {"#-1", 65535},
+      {"#65536", 0},
+      {"#4294967361", 65},
+      {"#99999999999999999999", 65535},
+      {"#x41", 0},
+      {"#", 0},
+      {"# +", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(prisk::LookupEntity(c.name), c.unit) << c.name;
 }

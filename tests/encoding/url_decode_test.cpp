@@ -76,8 +76,8 @@ std::string Decode(prisk::UrlDecodePath path, const std::string& in) {
 const std::vector<prisk::UrlDecodePath>& Paths() {
   static const std::vector<prisk::UrlDecodePath> paths = [] {
     std::vector<prisk::UrlDecodePath> p;
-    for (auto path : {prisk::UrlDecodePath::kScalar, prisk::UrlDecodePath::kSse2,
-                      prisk::UrlDecodePath::kSsse3})
+    for (auto path :
+         {prisk::UrlDecodePath::kScalar, prisk::UrlDecodePath::kSse2, prisk::UrlDecodePath::kSsse3})
       if (prisk::UrlDecodePathAvailable(path)) p.push_back(path);
     return p;
   }();
@@ -114,9 +114,15 @@ TEST(UrlDecodeBytes, ReferenceAgreesWithHandWorkedCases) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"a+b%41%4a", "a bAJ"},    {"%4Zq", "\x04q"}, {"%ZZx", ""},
-      {"+%ZZ", "  "},            {"%41%G0", "AA"},                  {"ab%4", "ab"},
-      {"ab%", "ab"},             {"x%00y", "x"},                    {std::string("x\0y", 3), "x"},
+      {"a+b%41%4a", "a bAJ"},
+      {"%4Zq", "\x04q"},
+      {"%ZZx", ""},
+      {"+%ZZ", "  "},
+      {"%41%G0", "AA"},
+      {"ab%4", "ab"},
+      {"ab%", "ab"},
+      {"x%00y", "x"},
+      {std::string("x\0y", 3), "x"},
       {"%e4%B8%AD", "\xE4\xB8\xAD"},
   };
   for (const Case& c : cases) {
@@ -129,8 +135,10 @@ TEST(UrlDecodeBytes, EveryRuleAtEveryOffsetOfALongText) {
   // Each piece lands at every place of the sixteen-character blocks and of the last characters,
   // behind plain text, escapes or "+" (which set the value a digitless escape repeats).
   const std::string pieces[] = {
-      "%41",  "%4Z",  "%ZZ",  "%Z1",  "%%41", "%%%", "%+1", "+%GG", "%00", "%0",
-      "%",    "%a",   "%fF",  "%80",  "%FF",  "%7f", "%%",  "++",   "%0G", std::string(1, '\0'),
+      "%41",      "%4Z",          "%ZZ",          "%Z1",  "%%41",
+      "%%%",      "%+1",          "+%GG",         "%00",  "%0",
+      "%",        "%a",           "%fF",          "%80",  "%FF",
+      "%7f",      "%%",           "++",           "%0G",  std::string(1, '\0'),
       "\xD6\xD0", "%D6%D0%CE%C4", "%e4%b8%ad%ZZ", "%41%4"};
   const std::string leads[] = {"", "+", "%5A", "%0A%ZZ"};
   for (const std::string& lead : leads) {
@@ -191,8 +199,8 @@ TEST(UrlDecodeBytes, LongTextsOfEveryByteValue) {
     escaped += {'%', kHex[b >> 4], kHex[b & 15]};
     if (b != '%' && b != '+') raw.push_back(static_cast<char>(b));
   }
-  for (const std::string& in : {escaped + "%00tail", raw + raw + std::string(1, '\0') + "tail",
-                                escaped + raw + escaped}) {
+  for (const std::string& in :
+       {escaped + "%00tail", raw + raw + std::string(1, '\0') + "tail", escaped + raw + escaped}) {
     ASSERT_TRUE(DecodesAsReference(in));
   }
 }

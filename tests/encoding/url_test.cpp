@@ -68,7 +68,7 @@ TEST_F(UrlCommands, Decoding) {
       {"%41%ZZ%-1", 0, "414141"},
       {"+% 4", 0, "2020"},
       {"%E4%B8%AD%FF%41", 1, "D6D03F41"},  // bad UTF-8 becomes "?" in ANSI
-      {"%E4%41%42", 1, "3F4142"},  // a cut-short sequence keeps the bytes after it
+      {"%E4%41%42", 1, "3F4142"},          // a cut-short sequence keeps the bytes after it
       {"%", 0, "null"},
   };
   for (const Case& c : cases) {

@@ -61,7 +61,8 @@ TEST(CliTest, ByteSetResultsGoToHexOrAFile) {
 }
 
 TEST(CliTest, RunAnswersEachLine) {
-  CliResult r = RunCli("run", "{\"call\":17,\"args\":[{\"int64\":\"1152\"}]}\nnope\n{\"audit\":true}\n");
+  CliResult r =
+      RunCli("run", "{\"call\":17,\"args\":[{\"int64\":\"1152\"}]}\nnope\n{\"audit\":true}\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::string line;
@@ -93,7 +94,8 @@ TEST(CliTest, BadInputExitsWithTwoAndSaysWhy) {
       {"call 澄砾格式化文件大小", "needs argument 1"},
       {"call PriskGZipCompress 41G", "is not hex bytes"},
       {"call PriskGZipCompress @/nonexistent/file", "cannot read"},
-      {"call --out /tmp/x 澄砾格式化文件大小 1", "--out needs a command whose result is a byte set"},
+      {"call --out /tmp/x 澄砾格式化文件大小 1",
+       "--out needs a command whose result is a byte set"},
       {"run /nonexistent/file", "cannot read"},
       {"--lib /nonexistent/lib.so describe", "cannot load"},
       {"frobnicate", "unknown verb"},

@@ -31,9 +31,8 @@ void Record(int index, int32_t count, HostValue* args) {
       bytes.assign(reinterpret_cast<const char*>(v.bytes->data), v.bytes->length);
     }
     call.texts.push_back(bytes);
-    call.blockContents.push_back(v.type == SDT_PRISK_JSON && v.objectBlock != nullptr
-                                     ? *v.objectBlock
-                                     : nullptr);
+    call.blockContents.push_back(
+        v.type == SDT_PRISK_JSON && v.objectBlock != nullptr ? *v.objectBlock : nullptr);
   }
   g_library.calls.push_back(std::move(call));
 }
@@ -75,7 +74,8 @@ void PRISK_CDECL Command(HostValue* result, int32_t count, HostValue* args) {
 }
 
 template <int... N>
-constexpr std::array<CommandFunction, sizeof...(N)> MakeFunctions(std::integer_sequence<int, N...>) {
+constexpr std::array<CommandFunction, sizeof...(N)> MakeFunctions(
+    std::integer_sequence<int, N...>) {
   return {&Command<N>...};
 }
 const std::array<CommandFunction, kCommandCount> kFunctions =
@@ -98,18 +98,18 @@ HostWord PRISK_STDCALL Notify(int32_t message, HostParam first, HostParam /*seco
 }
 
 const ArgInfo kEchoArgs[] = {
-    {"\xCE\xC4\xB1\xBE", "", 0, 0, SDT_TEXT, 0, 0},                        // 文本
-    {"\xB4\xCE\xCA\xFD", "", 0, 0, SDT_INT, 8, AS_HAS_DEFAULT_VALUE},       // 次数
+    {"\xCE\xC4\xB1\xBE", "", 0, 0, SDT_TEXT, 0, 0},                          // 文本
+    {"\xB4\xCE\xCA\xFD", "", 0, 0, SDT_INT, 8, AS_HAS_DEFAULT_VALUE},        // 次数
     {"\xBF\xAA\xB9\xD8", "", 0, 0, SDT_BOOL, 0, AS_DEFAULT_VALUE_IS_EMPTY},  // 开关
 };
 const ArgInfo kAnyArg[] = {{"\xCA\xFD\xBE\xDD", "", 0, 0, _SDT_ALL, 0, 0}};  // 数据
 const ArgInfo kOutputArgs[] = {
     {"\xB7\xB5\xBB\xD8\xCE\xC4\xB1\xBE", "", 0, 0, SDT_TEXT, 0, 0x6},  // 返回文本
-    {"\xCE\xBB\xD6\xC3", "", 0, 0, SDT_INT, 0, 0x6},                      // 位置
+    {"\xCE\xBB\xD6\xC3", "", 0, 0, SDT_INT, 0, 0x6},                   // 位置
 };
-const ArgInfo kTextArg[] = {{"\xCE\xC4\xB1\xBE", "", 0, 0, SDT_TEXT, 0, 0}};    // 文本
+const ArgInfo kTextArg[] = {{"\xCE\xC4\xB1\xBE", "", 0, 0, SDT_TEXT, 0, 0}};          // 文本
 const ArgInfo kObjectArg[] = {{"\xB6\xD4\xCF\xF3", "", 0, 0, SDT_PRISK_JSON, 0, 0}};  // 对象
-const ArgInfo kIntArg[] = {{"\xCA\xFD\xD6\xB5", "", 0, 0, SDT_INT, 0, 0}};      // 数值
+const ArgInfo kIntArg[] = {{"\xCA\xFD\xD6\xB5", "", 0, 0, SDT_INT, 0, 0}};            // 数值
 
 constexpr CmdInfo Cmd(const char* name, const char* english, int16_t category, uint16_t state,
                       DataType result, int32_t argCount = 0, const ArgInfo* args = nullptr) {
@@ -130,20 +130,58 @@ const CmdInfo kCommands[kCommandCount] = {
     Cmd("Bool", "Bool", 1, 0x8000, SDT_BOOL),
     Cmd("NewObject", "NewObject", 1, 0x8000, SDT_PRISK_JSON),
     Cmd("Append", "Append", 1, 0x8020, _SDT_NULL, 1, kAnyArg),
-    {}, {}, {}, {}, {},
-    Cmd("\xB9\xB9\xD4\xEC", "Struct", -1, 0x0204, _SDT_NULL),  // 构造
-    Cmd("\xCE\xF6\xB9\xB9", "Release", -1, 0x0104, _SDT_NULL),  // 析构
+    {},
+    {},
+    {},
+    {},
+    {},
+    Cmd("\xB9\xB9\xD4\xEC", "Struct", -1, 0x0204, _SDT_NULL),                     // 构造
+    Cmd("\xCE\xF6\xB9\xB9", "Release", -1, 0x0104, _SDT_NULL),                    // 析构
     Cmd("\xB8\xB4\xD6\xC6", "CopyObject", -1, 0x0084, _SDT_NULL, 1, kObjectArg),  // 复制
     Cmd("Method", "Method", -1, 0x8000, SDT_INT, 1, kIntArg),
 };
 
 const LibDataTypeInfo kDataTypes[kDataTypeCount] = {};
 
-const LibInfo kInfo = {
-    kLibFormatVersion, "fake", 1, 0, 0, 3, 0, 3, 0, "Fake", 1, "", 0, "", "", "", "", "", "", "",
-    "", kDataTypeCount, kDataTypes, kCategoryCount, "0000A\0" "0000B\0" "0000C\0" "0000D\0",
-    kCommandCount, kCommands, kFunctions.data(), nullptr, nullptr, &Notify, nullptr, nullptr, 0,
-    nullptr, nullptr};
+const LibInfo kInfo = {kLibFormatVersion,
+                       "fake",
+                       1,
+                       0,
+                       0,
+                       3,
+                       0,
+                       3,
+                       0,
+                       "Fake",
+                       1,
+                       "",
+                       0,
+                       "",
+                       "",
+                       "",
+                       "",
+                       "",
+                       "",
+                       "",
+                       "",
+                       kDataTypeCount,
+                       kDataTypes,
+                       kCategoryCount,
+                       "0000A\0"
+                       "0000B\0"
+                       "0000C\0"
+                       "0000D\0",
+                       kCommandCount,
+                       kCommands,
+                       kFunctions.data(),
+                       nullptr,
+                       nullptr,
+                       &Notify,
+                       nullptr,
+                       nullptr,
+                       0,
+                       nullptr,
+                       nullptr};
 
 }  // namespace
 
@@ -162,9 +200,7 @@ void* HostAlloc(int32_t size) {
   return reinterpret_cast<void*>(g_library.callback(NRS_MALLOC, static_cast<HostParam>(size), 0));
 }
 
-void HostFree(void* block) {
-  g_library.callback(NRS_MFREE, reinterpret_cast<HostParam>(block), 0);
-}
+void HostFree(void* block) { g_library.callback(NRS_MFREE, reinterpret_cast<HostParam>(block), 0); }
 
 char* HostText(const std::string& text) {
   char* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(text.size()) + 1));

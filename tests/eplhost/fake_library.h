@@ -15,23 +15,24 @@ namespace fake {
 
 // Command indexes of the fake catalogue.
 enum Command : int {
-  kEchoText = 0,     // text (文本, required), int (次数, default 8), bool (开关, may be left out) -> text
-  kBytes = 1,        // -> byte set
-  kAny = 2,          // any (数据) -> none
-  kTextArray = 3,    // -> array of texts
-  kOutputs = 4,      // text variable (返回文本, 0x6), int variable (位置, 0x6) -> none
-  kStaticText = 5,   // -> a text the host never allocated
-  kFreesArg = 6,     // text (文本) -> none; releases its argument, which it must not
-  kInt64 = 7,        // -> int64
-  kDouble = 8,       // -> double
-  kDate = 9,         // -> date-time
-  kBool = 10,        // -> bool
-  kNewObject = 11,   // -> a new object (class code 4)
-  kAppend = 12,      // any (数据), further values allowed -> none
-  kStruct = 18,      // the class's construct command
-  kRelease = 19,     // free command
-  kCopy = 20,        // copy command: object (对象)
-  kMethod = 21,      // a method: int (数值) -> int
+  kEchoText =
+      0,  // text (文本, required), int (次数, default 8), bool (开关, may be left out) -> text
+  kBytes = 1,       // -> byte set
+  kAny = 2,         // any (数据) -> none
+  kTextArray = 3,   // -> array of texts
+  kOutputs = 4,     // text variable (返回文本, 0x6), int variable (位置, 0x6) -> none
+  kStaticText = 5,  // -> a text the host never allocated
+  kFreesArg = 6,    // text (文本) -> none; releases its argument, which it must not
+  kInt64 = 7,       // -> int64
+  kDouble = 8,      // -> double
+  kDate = 9,        // -> date-time
+  kBool = 10,       // -> bool
+  kNewObject = 11,  // -> a new object (class code 4)
+  kAppend = 12,     // any (数据), further values allowed -> none
+  kStruct = 18,     // the class's construct command
+  kRelease = 19,    // free command
+  kCopy = 20,       // copy command: object (对象)
+  kMethod = 21,     // a method: int (数值) -> int
 };
 
 // One argument record as the command saw it, copied out of the packed host record (whose
@@ -49,7 +50,7 @@ struct Call {
   int command;
   int32_t count;
   std::vector<Seen> records;
-  std::vector<std::string> texts;  // per record: the text or byte-set bytes, if any
+  std::vector<std::string> texts;    // per record: the text or byte-set bytes, if any
   std::vector<void*> blockContents;  // per class record: what its data block held
 };
 

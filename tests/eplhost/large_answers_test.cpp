@@ -28,8 +28,8 @@ std::string Joined(std::string_view content, bool utf8) {
 TEST(LargeAnswers, PiecesConvertAsTheWholeText) {
   // Runs of lead-range bytes of every length cross the piece ends, beside lone lead bytes,
   // leads before bytes that cannot follow them, and single bytes that never lead.
-  const std::string parts[] = {"\xD6\xD0", "\xCE\xC4\xD6", "a", "\x81\x30", "\xFF", "\x80",
-                               "\xA3\xC1", "\xD6", "<b>", "\xB0\xA1\xB0"};
+  const std::string parts[] = {"\xD6\xD0", "\xCE\xC4\xD6", "a",    "\x81\x30", "\xFF",
+                               "\x80",     "\xA3\xC1",     "\xD6", "<b>",      "\xB0\xA1\xB0"};
   std::mt19937 random(5);
   for (int round = 0; round < 8; ++round) {
     std::string text;
@@ -83,8 +83,8 @@ TEST(LargeAnswers, StreamedLinesAreTheLinesBuiltWhole) {
   const nlohmann::json text = nlohmann::json::parse(line)["result"];
   EXPECT_EQ(eplhost::FromHex(text["hex"].get<std::string>()), eplhost::AnsiToUtf8(gbk));
   ASSERT_TRUE(std::getline(answers, line));
-  EXPECT_TRUE(eplhost::FromHex(nlohmann::json::parse(line)["result"]["bytes_hex"].get<std::string>()) ==
-              bytes);
+  EXPECT_TRUE(eplhost::FromHex(
+                  nlohmann::json::parse(line)["result"]["bytes_hex"].get<std::string>()) == bytes);
   session.ExpectCleanAudit();
 }
 

@@ -110,7 +110,8 @@ TEST_F(MarshalTest, OmittedArgumentsGetTheDeclaredDefaultOrTypeZero) {
   EXPECT_EQ(call.records[2].value, 0u);
 
   // Explicitly omitted, the same.
-  ASSERT_TRUE(Run(R"({"call":0,"args":[{"text":"a"},{"omit":true},{"bool":true}]})")["ok"].get<bool>());
+  ASSERT_TRUE(
+      Run(R"({"call":0,"args":[{"text":"a"},{"omit":true},{"bool":true}]})")["ok"].get<bool>());
   EXPECT_EQ(LastCall().records[1].int32, 8);
   EXPECT_EQ(LastCall().records[2].int32, 1);
 }
@@ -125,7 +126,8 @@ TEST_F(MarshalTest, MethodsGetTheObjectAsRecordZeroAndExtraArgumentsWhereAllowed
   EXPECT_EQ(call.records[0].address, block);
   EXPECT_EQ(call.records[1].int32, 7);
 
-  ASSERT_TRUE(Run(R"({"call":"Append","args":[{"int":1},{"text":"a"},{"bool":true}]})")["ok"].get<bool>());
+  ASSERT_TRUE(
+      Run(R"({"call":"Append","args":[{"int":1},{"text":"a"},{"bool":true}]})")["ok"].get<bool>());
   ASSERT_EQ(LastCall().count, 3);
   EXPECT_EQ(LastCall().records[1].type, prisk::SDT_TEXT);
   EXPECT_EQ(LastCall().records[2].type, prisk::SDT_BOOL);
@@ -152,11 +154,20 @@ TEST_F(MarshalTest, ResultsAreReadByTheDeclaredTypeAndReleased) {
         result->array = array;
         break;
       }
-      case fake::kInt64: result->int64Value = -5000000000; break;
-      case fake::kDouble: result->doubleValue = 0.1; break;
-      case fake::kDate: result->doubleValue = 36526.5; break;
-      case fake::kBool: result->boolValue = 2; break;
-      default: break;
+      case fake::kInt64:
+        result->int64Value = -5000000000;
+        break;
+      case fake::kDouble:
+        result->doubleValue = 0.1;
+        break;
+      case fake::kDate:
+        result->doubleValue = 36526.5;
+        break;
+      case fake::kBool:
+        result->boolValue = 2;
+        break;
+      default:
+        break;
     }
   };
   struct Case {
@@ -186,8 +197,13 @@ TEST_F(MarshalTest, DoublesAreWrittenInTheShortestFormThatReadsBack) {
     result->doubleValue = value;
   };
   const std::pair<double, const char*> cases[] = {
-      {1.0, "1"},          {0.1, "0.1"},     {-0.0, "-0"},  {1e21, "1e+21"},
-      {5e-324, "5e-324"},  {1.0 / 3, "0.3333333333333333"}, {std::nan(""), "null"},
+      {1.0, "1"},
+      {0.1, "0.1"},
+      {-0.0, "-0"},
+      {1e21, "1e+21"},
+      {5e-324, "5e-324"},
+      {1.0 / 3, "0.3333333333333333"},
+      {std::nan(""), "null"},
   };
   for (const auto& [x, text] : cases) {
     value = x;
@@ -248,30 +264,30 @@ TEST_F(MarshalTest, BadRequestsAnswerAnErrorAndTheNextLineStillRuns) {
       "",
       "[1,2]",
       R"({"frob":1})",
-      R"({"call":"Any","arg":[{"int":1}]})",                // misspelt key
+      R"({"call":"Any","arg":[{"int":1}]})",  // misspelt key
       R"({"new":"w","free":"v"})",
       R"({"call":"NoSuchCommand"})",
       R"({"call":60})",
-      R"({"call":"回显","args":[{"int":1}]})",             // int for a text argument
+      R"({"call":"回显","args":[{"int":1}]})",                  // int for a text argument
       R"({"call":"回显","args":[{"text":"a"},{"text":"b"}]})",  // text for an int argument
       R"({"call":"回显","args":[{"text":"a"},{"omit":true},{"bool":true},{"int":1}]})",  // too many
-      R"({"call":"回显","args":[{"out_text":"t"}]})",      // not an output argument
-      R"({"call":"Outputs","args":[{"text":"a"}]})",        // an output argument needs a variable
-      R"({"call":"Any","args":[{"bin_hex":"ABC"}]})",       // odd hex
+      R"({"call":"回显","args":[{"out_text":"t"}]})",  // not an output argument
+      R"({"call":"Outputs","args":[{"text":"a"}]})",   // an output argument needs a variable
+      R"({"call":"Any","args":[{"bin_hex":"ABC"}]})",  // odd hex
       R"({"call":"Any","args":[{"text_hex":"ZZ"}]})",
-      R"({"call":"Any","args":[{"int":4294967296}]})",      // out of range
+      R"({"call":"Any","args":[{"int":4294967296}]})",  // out of range
       R"({"call":"Any","args":[{"byte":256}]})",
       R"({"call":"Any","args":[{"int64":"12x"}]})",
       R"({"call":"Any","args":[{"date":"2001-02-29 00:00:00"}]})",
-      R"({"call":"Any","args":[{"obj":"nobody"}]})",        // unknown variable
-      R"({"call":"Any","args":[{"int":1,"text":"a"}]})",    // two forms
+      R"({"call":"Any","args":[{"obj":"nobody"}]})",      // unknown variable
+      R"({"call":"Any","args":[{"int":1,"text":"a"}]})",  // two forms
       R"({"call":"Any","args":[{"wat":1}]})",
       R"({"call":"Any","args":{"int":1}})",
-      R"({"call":"Method","args":[{"int":1}]})",            // a method without self
-      R"({"call":"Any","self":"v","args":[{"int":1}]})",    // self on a plain command
+      R"({"call":"Method","args":[{"int":1}]})",          // a method without self
+      R"({"call":"Any","self":"v","args":[{"int":1}]})",  // self on a plain command
       R"({"call":"Method","self":"nobody","args":[{"int":1}]})",
       R"({"free":"nobody"})",
-      R"({"new":"v"})",                                      // already exists
+      R"({"new":"v"})",  // already exists
       R"({"assign":"v","from":"nobody"})",
   };
   for (const char* line : bad) {

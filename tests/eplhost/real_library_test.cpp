@@ -12,7 +12,8 @@ using prisk_test::HostSession;
 
 TEST(RealLibraryTest, CommandsAreFoundByChineseNameEnglishNameAndIndex) {
   HostSession session;
-  for (json command : {json("澄砾格式化文件大小"), json("PriskFormatSize"), json(17), json("#17")}) {
+  for (json command :
+       {json("澄砾格式化文件大小"), json("PriskFormatSize"), json(17), json("#17")}) {
     SCOPED_TRACE(command.dump());
     json answer = session.Run({{"call", command}, {"args", {{{"int64", "1152"}}}}});
     ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();

@@ -57,8 +57,9 @@ TEST(CatalogueTexts, CommandExplanations) {
     int command;
     const char* text;
   } cases[] = {
-      {1, "获取互联网上指定HTTP地址处的网页或数据文件，返回文本内容,会自动将UTF-8编码的网页代码转换"
-          "成ANSI,自动解压GZIP"},
+      {1,
+       "获取互联网上指定HTTP地址处的网页或数据文件，返回文本内容,会自动将UTF-8编码的网页代码转换"
+       "成ANSI,自动解压GZIP"},
       {6, ""},
       {9, "将文本进行USC2编码,编码后的格式为:“\\u6F84\\u783E”或“%u6F84%u783E”"},
       {12, ""},

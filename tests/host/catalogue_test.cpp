@@ -32,8 +32,8 @@ bool SameText(const char* a, const char* b) {
 
 bool SameArg(const ArgInfo& a, const ArgInfo& b) {
   return SameText(a.name, b.name) && SameText(a.explanation, b.explanation) && a.type == b.type &&
-         a.defaultValue == b.defaultValue && a.state == b.state &&
-         a.bitmapIndex == b.bitmapIndex && a.bitmapCount == b.bitmapCount;
+         a.defaultValue == b.defaultValue && a.state == b.state && a.bitmapIndex == b.bitmapIndex &&
+         a.bitmapCount == b.bitmapCount;
 }
 
 bool SameArgList(const CmdInfo& a, const CmdInfo& b) {
@@ -53,9 +53,9 @@ TEST(Descriptor, GetNewInfAlwaysReturnsTheOneStaticRecord) {
 TEST(Descriptor, HeaderFields) {
   const LibInfo& lib = Lib();
   EXPECT_EQ(lib.formatVersion, 20000101u);
-  const int32_t versions[] = {lib.majorVersion,      lib.minorVersion,        lib.buildNumber,
-                              lib.requiredHostMajor, lib.requiredHostMinor,   lib.requiredKernelMajor,
-                              lib.requiredKernelMinor};
+  const int32_t versions[] = {
+      lib.majorVersion,      lib.minorVersion,        lib.buildNumber,        lib.requiredHostMajor,
+      lib.requiredHostMinor, lib.requiredKernelMajor, lib.requiredKernelMinor};
   const int32_t expected[] = {1, 6, 0, 3, 0, 3, 0};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(versions[i], expected[i]) << "field " << i;
   EXPECT_EQ(lib.language, 1);
@@ -80,8 +80,8 @@ TEST(Descriptor, ContactTextsAreTextsEvenWhenEmpty) {
                "https://github.com/priskhttp/priskhttp\r\n"
                "https://github.com/priskhttp/priskhttp/discussions");
   // The host reads these fields as texts: empty ones must be empty texts, never null.
-  for (const char* text : {lib.email, lib.postalCode, lib.postalAddress, lib.telephone, lib.fax,
-                           lib.otherInfo}) {
+  for (const char* text :
+       {lib.email, lib.postalCode, lib.postalAddress, lib.telephone, lib.fax, lib.otherInfo}) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "");
   }
@@ -151,12 +151,11 @@ TEST(Commands, StateFlagsAndCommonFields) {
 TEST(Commands, ResultTypesThatNeedCare) {
   using namespace prisk;
   const std::pair<int, DataType> cases[] = {
-      {0, SDT_BIN},         {2, SDT_BIN},       {3, SDT_INT},        {4, SDT_TEXT},
-      {6, SDT_INT64},       {13, SDT_BIN},      {17, SDT_TEXT},      {18, _SDT_NULL},
-      {19, _SDT_NULL},      {20, _SDT_NULL},    {21, SDT_BOOL},      {30, SDT_DOUBLE},
-      {32, _SDT_NULL},      {36, 4},            {42, SDT_TEXT},      {43, 4},
-      {46, SDT_DOUBLE},     {48, SDT_BOOL},     {49, 4},             {52, SDT_BIN},
-      {54, _SDT_NULL},      {58, SDT_DATE_TIME}, {59, SDT_INT64},
+      {0, SDT_BIN},    {2, SDT_BIN},        {3, SDT_INT},    {4, SDT_TEXT},   {6, SDT_INT64},
+      {13, SDT_BIN},   {17, SDT_TEXT},      {18, _SDT_NULL}, {19, _SDT_NULL}, {20, _SDT_NULL},
+      {21, SDT_BOOL},  {30, SDT_DOUBLE},    {32, _SDT_NULL}, {36, 4},         {42, SDT_TEXT},
+      {43, 4},         {46, SDT_DOUBLE},    {48, SDT_BOOL},  {49, 4},         {52, SDT_BIN},
+      {54, _SDT_NULL}, {58, SDT_DATE_TIME}, {59, SDT_INT64},
   };
   for (const auto& [index, type] : cases) {
     EXPECT_EQ(Cmd(index).result, type) << "command " << index;
@@ -195,18 +194,21 @@ TEST(Arguments, TypeSignatures) {
   // One letter per argument: T text, Y byte set, I int, L int64, B bool, A any type, J the
   // class. The host marshals each argument by this type, so a wrong one corrupts the call.
   const char* const signatures[60] = {
-      "TTTTABITT", "TTTTABITT", "TTTTABITT", "TTTTABITT", "",  // 0-4
-      "TTTTABITT", "TTTTABITT", "TIB", "TI", "TT",             // 5-9
-      "T", "T", "A", "T", "Y", "Y", "Y", "L",                  // 10-17
-      "", "", "J", "TB", "", "", "", "I", "", "A",             // 18-27
-      "", "", "", "", "A", "I", "", "IA", "I", "I",            // 28-37
-      "I", "I", "I", "TA", "", "T", "T", "T", "T", "T",        // 38-47
-      "", "T", "TTTIIBBB", "A", "A", "TI", "T", "TTTTIIBBB",   // 48-55
-      "T", "T", "TII", "TIIB",                                 // 56-59
+      "TTTTABITT", "TTTTABITT", "TTTTABITT", "TTTTABITT", "",                    // 0-4
+      "TTTTABITT", "TTTTABITT", "TIB",       "TI",        "TT",                  // 5-9
+      "T",         "T",         "A",         "T",         "Y",  "Y",  "Y", "L",  // 10-17
+      "",          "",          "J",         "TB",        "",   "",   "",  "I",
+      "",          "A",  // 18-27
+      "",          "",          "",          "",          "A",  "I",  "",  "IA",
+      "I",         "I",  // 28-37
+      "I",         "I",         "I",         "TA",        "",   "T",  "T", "T",
+      "T",         "T",                                                                  // 38-47
+      "",          "T",         "TTTIIBBB",  "A",         "A",  "TI", "T", "TTTTIIBBB",  // 48-55
+      "T",         "T",         "TII",       "TIIB",                                     // 56-59
   };
   const std::map<prisk::DataType, char> letters = {
-      {prisk::SDT_TEXT, 'T'}, {prisk::SDT_BIN, 'Y'},  {prisk::SDT_INT, 'I'},
-      {prisk::SDT_INT64, 'L'}, {prisk::SDT_BOOL, 'B'}, {prisk::_SDT_ALL, 'A'},
+      {prisk::SDT_TEXT, 'T'},      {prisk::SDT_BIN, 'Y'},  {prisk::SDT_INT, 'I'},
+      {prisk::SDT_INT64, 'L'},     {prisk::SDT_BOOL, 'B'}, {prisk::_SDT_ALL, 'A'},
       {prisk::SDT_PRISK_JSON, 'J'}};
   for (int i = 0; i < 60; ++i) {
     std::string signature;

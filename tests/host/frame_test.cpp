@@ -46,7 +46,8 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_host = &host_;
-    ASSERT_EQ(ProcessNotifyLib(NL_SYS_NOTIFY_FUNCTION, reinterpret_cast<HostParam>(&FakeCallback), 0), 0);
+    ASSERT_EQ(
+        ProcessNotifyLib(NL_SYS_NOTIFY_FUNCTION, reinterpret_cast<HostParam>(&FakeCallback), 0), 0);
   }
   void TearDown() override {
     for (auto& [block, size] : host_.live) std::free(block);

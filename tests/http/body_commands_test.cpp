@@ -20,7 +20,7 @@ TEST(BodyCommands, BodyCookiesAndHeadersOfEachCommand) {
   for (const char* command : kBodyCommands) {
     SCOPED_TRACE(command);
     json answer = Http(host, command,
-                      HttpArgs(Url(TestServers().http, "/cookies/two")).Outs("cookies", "head"));
+                       HttpArgs(Url(TestServers().http, "/cookies/two")).Outs("cookies", "head"));
     EXPECT_EQ(BodyOf(command, answer), "two cookies");
     EXPECT_EQ(OutText(answer, "cookies"), "a=1; path=/\r\nb=2");
     const std::string head = OutText(answer, "head");
@@ -34,7 +34,8 @@ TEST(BodyCommands, BodyCookiesAndHeadersOfEachCommand) {
 // 读图片 is 读文件 under another name: the bytes as received, whatever they are.
 TEST(BodyCommands, ImageBytesAsReceived) {
   REQUIRE_SERVERS();
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+  const std::string png(
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
   Craft craft;
   craft.contentType = "image/png";
   craft.body = png;
@@ -115,8 +116,8 @@ TEST(BodyCommands, ConnectionClosedMidBody) {
   std::string expected;
   for (int i = 0; i < 5000; ++i) expected += static_cast<char>(i % 251);
   prisk_test::HostSession host;
-  json answer =
-      Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/truncated?sent=5000&length=100000")));
+  json answer = Http(host, kReadFile,
+                     HttpArgs(Url(TestServers().http, "/truncated?sent=5000&length=100000")));
   EXPECT_EQ(ResultBytes(answer), expected);
   host.ExpectCleanAudit();
 }

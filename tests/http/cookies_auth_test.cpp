@@ -22,17 +22,16 @@ std::string CookiesSeen(prisk_test::HostSession& host, int flags) {
 TEST(Cookies, StoredAndSentBackUnlessNoCookies) {
   REQUIRE_SERVERS();
   prisk_test::HostSession host;
-  json set = Http(host, kReadText,
-                 HttpArgs(Local("/cookies/set?name=prisk_kept&value=v1")).Outs("c", ""));
+  json set =
+      Http(host, kReadText, HttpArgs(Local("/cookies/set?name=prisk_kept&value=v1")).Outs("c", ""));
   EXPECT_EQ(OutText(set, "c"), "prisk_kept=v1; path=/");
   EXPECT_NE(CookiesSeen(host, 0).find("prisk_kept=v1"), std::string::npos);
   // NO_COOKIES: nothing stored is sent...
   EXPECT_EQ(CookiesSeen(host, kNoCookies).find("prisk_kept"), std::string::npos);
   // ...and a cookie received is not stored, though the output variable still reports it.
-  json unstored = Http(host, kReadText,
-                      HttpArgs(Local("/cookies/set?name=prisk_unstored&value=v2"))
-                          .Flags(kNoCookies)
-                          .Outs("c", ""));
+  json unstored = Http(
+      host, kReadText,
+      HttpArgs(Local("/cookies/set?name=prisk_unstored&value=v2")).Flags(kNoCookies).Outs("c", ""));
   EXPECT_EQ(OutText(unstored, "c"), "prisk_unstored=v2; path=/");
   EXPECT_EQ(CookiesSeen(host, 0).find("prisk_unstored"), std::string::npos);
   // Another host name has a store of its own.
@@ -46,8 +45,9 @@ TEST(Cookies, StoredAndSentBackUnlessNoCookies) {
 TEST(Cookies, CallersCookieLineWithNoCookies) {
   REQUIRE_SERVERS();
   prisk_test::HostSession host;
-  json answer = Http(host, kReadText,
-                    HttpArgs(Local("/cookies/echo")).Headers("Cookie: mine=1; other=2").Flags(kNoCookies));
+  json answer =
+      Http(host, kReadText,
+           HttpArgs(Local("/cookies/echo")).Headers("Cookie: mine=1; other=2").Flags(kNoCookies));
   EXPECT_EQ(ResultText(answer), "mine=1; other=2");
   host.ExpectCleanAudit();
 }

@@ -5,6 +5,9 @@
 
 #include "http_test_env.h"
 
+// The case tables are laid out by hand, one case per line.
+// clang-format off
+
 namespace {
 
 using namespace http_test;
@@ -188,3 +191,4 @@ TEST(HeadersOnWire, PostDataForms) {
 }
 
 }  // namespace
+// clang-format on

@@ -84,9 +84,10 @@ TEST(HostileServers, ConnectionEndsInsideHeadersOrBody) {
   // arrived, never more, never bytes that were not sent.
   const std::string reset = ResultBytes(Http(host, kReadFile, HttpArgs(Hostile("reset_body"))));
   EXPECT_LE(reset.size(), 5000u);
-  for (size_t i = 0; i < reset.size(); ++i) ASSERT_EQ(static_cast<unsigned char>(reset[i]), i % 251);
-  const std::string shorter =
-      ResultBytes(Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/truncated?sent=10&length=987654"))));
+  for (size_t i = 0; i < reset.size(); ++i)
+    ASSERT_EQ(static_cast<unsigned char>(reset[i]), i % 251);
+  const std::string shorter = ResultBytes(
+      Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/truncated?sent=10&length=987654"))));
   EXPECT_LE(shorter.size(), 10u);
   host.ExpectCleanAudit();
 }
@@ -109,7 +110,8 @@ TEST(HostileServers, RedirectLoopAndForeignSchemes) {
   for (const char* to : {"file:///etc/passwd", "ftp://127.0.0.1:1/x", "gopher://127.0.0.1:1/x",
                          "dict://127.0.0.1:1/x", "javascript:alert(1)", "data:text/plain,hi"}) {
     SCOPED_TRACE(to);
-    const std::string url = Url(TestServers().http, std::string("/redirect?code=302&to=") + Hex(to));
+    const std::string url =
+        Url(TestServers().http, std::string("/redirect?code=302&to=") + Hex(to));
     // Never followed: the redirect response is the last one.
     const int status = ResultInt(Http(host, kStatus, HttpArgs(url)));
     EXPECT_EQ(status, 302);
@@ -154,7 +156,9 @@ TEST(HostileServers, GarbageTlsHandshake) {
   for (int port : {TestServers().tlsGarbage, TestServers().tlsCut}) {
     SCOPED_TRACE(port);
     const std::string url = HttpsUrl(port, "/echo");
-    EXPECT_EQ(ResultInt(Http(host, kStatus, HttpArgs(url).Flags(kIgnoreCertCnInvalid | kIgnoreCertDateInvalid))), 0);
+    EXPECT_EQ(ResultInt(Http(host, kStatus,
+                             HttpArgs(url).Flags(kIgnoreCertCnInvalid | kIgnoreCertDateInvalid))),
+              0);
     EXPECT_TRUE(IsNull(Http(host, kReadFile, HttpArgs(url))));
   }
   host.ExpectCleanAudit();

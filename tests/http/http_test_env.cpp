@@ -227,8 +227,8 @@ WireRequest ParseWire(std::string_view raw) {
 
 std::vector<std::string> BlockLines(const WireRequest& wire) {
   static const char* const kClientOwn[] = {
-      "host",           "connection", "content-length", "cache-control", "pragma", "cookie",
-      "authorization",  "proxy-connection", "via",      "x-forwarded-for"};
+      "host",   "connection",    "content-length",   "cache-control", "pragma",
+      "cookie", "authorization", "proxy-connection", "via",           "x-forwarded-for"};
   std::vector<std::string> out;
   for (const std::string& line : wire.headerLines) {
     std::string name = HeaderName(line);

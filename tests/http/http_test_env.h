@@ -18,28 +18,28 @@ using nlohmann::json;
 
 struct Servers {
   bool found = false;
-  std::string error;       // why servers.json could not be read
-  int http = 0;            // the crafted server (tests/servers/crafted_server.py)
-  int reset = 0;           // accepts, then resets the connection
-  int refused = 0;         // nothing listens there
+  std::string error;  // why servers.json could not be read
+  int http = 0;       // the crafted server (tests/servers/crafted_server.py)
+  int reset = 0;      // accepts, then resets the connection
+  int refused = 0;    // nothing listens there
   int tlsGood = 0, tlsWrongName = 0, tlsExpired = 0, tlsUnknownCa = 0;
   int tlsGarbage = 0, tlsCut = 0;  // a garbage handshake record; a record cut off
   int nginx = 0;
-  int proxy = 0;           // tinyproxy
-  bool caTrusted = false;  // the system bundle holds the test CA (scripts/test's namespace)
-  std::string proxyTarget; // a name that resolves to 127.0.0.1, empty when none is mapped
-  std::string stateDir;    // the fixture's folder: logs, nginx's documents, as this build sees it
+  int proxy = 0;            // tinyproxy
+  bool caTrusted = false;   // the system bundle holds the test CA (scripts/test's namespace)
+  std::string proxyTarget;  // a name that resolves to 127.0.0.1, empty when none is mapped
+  std::string stateDir;     // the fixture's folder: logs, nginx's documents, as this build sees it
 };
 
 // Read once; a test that needs the servers calls RequireServers() first.
 const Servers& TestServers();
 
 // Skips the current test (GTEST_SKIP from the caller) when the fixture did not run.
-#define REQUIRE_SERVERS()                                                                  \
-  do {                                                                                     \
-    if (!::http_test::TestServers().found)                                                 \
-      GTEST_SKIP() << "no local servers: " << ::http_test::TestServers().error             \
-                   << " (run ctest, whose fixture http_servers_start starts them)";        \
+#define REQUIRE_SERVERS() \
+  do { \
+    if (!::http_test::TestServers().found) \
+      GTEST_SKIP() << "no local servers: " << ::http_test::TestServers().error \
+                   << " (run ctest, whose fixture http_servers_start starts them)"; \
   } while (0)
 
 // True for the Windows build running under Wine (whose WinINet departs from Windows here and
@@ -49,7 +49,7 @@ bool UnderWine();
 // "http://127.0.0.1:PORT" + path (path starts with "/"); host may be given ("localhost").
 std::string Url(int port, std::string_view path, std::string_view host = "127.0.0.1");
 std::string HttpsUrl(int port, std::string_view path);  // by "localhost", the certificates' name
-std::string Hex(std::string_view bytes);                 // lower-case hex, for query values
+std::string Hex(std::string_view bytes);                // lower-case hex, for query values
 
 // The crafted server's /craft endpoint; see tests/servers/crafted_server.py.
 struct Craft {
@@ -59,8 +59,8 @@ struct Craft {
   std::string compress;         // "gzip", "zlib", "raw" or empty: how the body is coded
   std::string body;
   bool chunked = false;
-  std::string location;         // empty: none
-  std::string date;             // empty: the current time; "none": no Date header
+  std::string location;  // empty: none
+  std::string date;      // empty: the current time; "none": no Date header
 };
 std::string CraftUrl(const Craft& craft);
 
@@ -77,14 +77,29 @@ struct HttpArgs {
   std::string headerVar;
 
   HttpArgs(std::string u) : url(std::move(u)) {}  // NOLINT: a URL alone is the common case
-  HttpArgs& Verb(std::string v) { verb = {{"text", v}}; return *this; }
-  HttpArgs& Proxy(std::string p) { proxy = {{"text", p}}; return *this; }
+  HttpArgs& Verb(std::string v) {
+    verb = {{"text", v}};
+    return *this;
+  }
+  HttpArgs& Proxy(std::string p) {
+    proxy = {{"text", p}};
+    return *this;
+  }
   HttpArgs& Headers(std::string_view h);  // exact bytes
   HttpArgs& Body(std::string_view b);     // a text of these bytes
   HttpArgs& BodyBytes(std::string_view b);
-  HttpArgs& BodyArg(json record) { body = std::move(record); return *this; }
-  HttpArgs& Gzip(bool on) { gzip = {{"bool", on}}; return *this; }
-  HttpArgs& Flags(int f) { flags = {{"int", f}}; return *this; }
+  HttpArgs& BodyArg(json record) {
+    body = std::move(record);
+    return *this;
+  }
+  HttpArgs& Gzip(bool on) {
+    gzip = {{"bool", on}};
+    return *this;
+  }
+  HttpArgs& Flags(int f) {
+    flags = {{"int", f}};
+    return *this;
+  }
   HttpArgs& Outs(std::string cookies, std::string headers) {
     cookieVar = std::move(cookies);
     headerVar = std::move(headers);

@@ -13,12 +13,12 @@ namespace {
 
 using namespace http_test;
 
-#define REQUIRE_PROXY_TARGET()                                                                \
-  do {                                                                                        \
-    REQUIRE_SERVERS();                                                                        \
-    if (TestServers().proxyTarget.empty() || TestServers().proxy == 0)                        \
-      GTEST_SKIP() << "prisk-proxied.test does not resolve to 127.0.0.1 here (scripts/test "  \
-                   << "maps it inside its mount namespace)";                                  \
+#define REQUIRE_PROXY_TARGET() \
+  do { \
+    REQUIRE_SERVERS(); \
+    if (TestServers().proxyTarget.empty() || TestServers().proxy == 0) \
+      GTEST_SKIP() << "prisk-proxied.test does not resolve to 127.0.0.1 here (scripts/test " \
+                   << "maps it inside its mount namespace)"; \
   } while (0)
 
 std::string Fill(std::string s) {

@@ -47,7 +47,8 @@ TEST(Reentry, NestedTwoDeep) {
   REQUIRE_SERVERS();
   prisk_test::HostSession host;
   json inner = CallLine(kReadText, HttpArgs(Url(TestServers().http, "/slow?ms=700")));
-  inner["during"] = json::array({CallLine(kReadText, HttpArgs(Url(TestServers().http, "/chunked")))});
+  inner["during"] =
+      json::array({CallLine(kReadText, HttpArgs(Url(TestServers().http, "/chunked")))});
   inner["after_ms"] = 100u;
   json outer = CallLine(kReadFile, HttpArgs(Url(TestServers().http, "/slow?ms=1200")));
   outer["during"] = json::array({inner});

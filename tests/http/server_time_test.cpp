@@ -139,7 +139,8 @@ TEST(ServerDate, TimeWithoutZone) {
   REQUIRE_SERVERS();
   prisk_test::HostSession host;
   const std::string date =
-      host.Call(kServerDate, DateArgs(DateUrl("no_zone"), Int(0), Int(0)))["result"].value("date", "");
+      host.Call(kServerDate, DateArgs(DateUrl("no_zone"), Int(0), Int(0)))["result"].value("date",
+                                                                                           "");
   if (date != "1994-11-15 00:00:00") {
     EXPECT_NEAR(ParseDate(date), NowUtc(), kTolerance) << date;
   }
@@ -158,8 +159,8 @@ TEST(ServerTimestamp, ShiftedLocalReadingOfTheServerTime) {
   const long long fields = UtcSeconds(1994, 11, 15, 8, 12, 31);
   const struct {
     json hours, minutes, ms;
-    long long shift;      // hours and minutes in seconds
-    long long atUtc8;     // the value on a computer at UTC+8
+    long long shift;   // hours and minutes in seconds
+    long long atUtc8;  // the value on a computer at UTC+8
   } cases[] = {
       {kOmit, kOmit, kOmit, 8 * 3600, 784887151},
       {Int(0), Int(0), kOmit, 0, 784858351},

@@ -115,7 +115,8 @@ TEST(StatusOnlyCommands, DoNotReadTheBodyNorWriteOutputs) {
   REQUIRE_SERVERS();
   const std::string drip = Url(TestServers().http, "/drip?length=60000&ms=100");
   prisk_test::HostSession host;
-  json first = Http(host, kReadText, HttpArgs(Url(TestServers().http, "/cookies/two")).Outs("c", "h"));
+  json first =
+      Http(host, kReadText, HttpArgs(Url(TestServers().http, "/cookies/two")).Outs("c", "h"));
   const std::string cookies = OutText(first, "c");
   const std::string head = OutText(first, "h");
   ASSERT_FALSE(cookies.empty());
@@ -155,8 +156,8 @@ TEST(Redirects, FollowedWithTheRightVerb) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     const std::string to = "/echo?after=" + std::to_string(c.code);
-    json answer =
-        Http(host, kReadFile, HttpArgs(Redirect(c.code, to)).Verb("POST").Body("k=v&x=y").Outs("c", "h"));
+    json answer = Http(host, kReadFile,
+                       HttpArgs(Redirect(c.code, to)).Verb("POST").Body("k=v&x=y").Outs("c", "h"));
     WireRequest wire = ParseWire(ResultBytes(answer));
     ASSERT_TRUE(wire.parsed);
     EXPECT_EQ(wire.requestLine, c.requestLine);
@@ -176,12 +177,13 @@ TEST(Redirects, ChainAndRelativeLocation) {
   WireRequest chain = ParseWire(ResultBytes(
       Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/chain?codes=301.302.303.307")))));
   EXPECT_EQ(chain.requestLine, "GET /chain?codes= HTTP/1.1");
-  WireRequest relative =
-      ParseWire(ResultBytes(Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/rel/start")))));
+  WireRequest relative = ParseWire(
+      ResultBytes(Http(host, kReadFile, HttpArgs(Url(TestServers().http, "/rel/start")))));
   EXPECT_EQ(relative.requestLine, "GET /rel/target HTTP/1.1");
   // Without following: the redirect response itself.
-  json hop = Http(host, kReadText,
-                 HttpArgs(Url(TestServers().http, "/rel/start")).Flags(kNoAutoRedirect).Outs("", "h"));
+  json hop =
+      Http(host, kReadText,
+           HttpArgs(Url(TestServers().http, "/rel/start")).Flags(kNoAutoRedirect).Outs("", "h"));
   EXPECT_EQ(ResultText(hop), "relative");
   EXPECT_NE(OutText(hop, "h").find("\r\nLocation: target\r\n"), std::string::npos);
   host.ExpectCleanAudit();

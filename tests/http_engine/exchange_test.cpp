@@ -83,8 +83,11 @@ TEST(HttpExchangeHeaders, VerbAndBodyRules) {
     std::string verb, expectedVerb;
     bool bodySent;
   } cases[] = {
-      {"", "GET", false},        {"post", "POST", true}, {"Put", "PUT", false},
-      {"head", "HEAD", false},   {"GET", "GET", false},
+      {"", "GET", false},
+      {"post", "POST", true},
+      {"Put", "PUT", false},
+      {"head", "HEAD", false},
+      {"GET", "GET", false},
       // A double-byte character is left alone, trail byte included ("\xC6\x61" is one).
       {"\xC6\x61x", "\xC6\x61X", false},
   };
@@ -126,10 +129,10 @@ TEST(HttpExchangeCalls, SessionRequestFlagsAndPorts) {
     EXPECT_EQ(client.openRequestObject, "/a?b=1");
     EXPECT_TRUE(client.connectUserNull && client.connectPasswordNull);
     EXPECT_EQ(client.openRequestFlags, inet::kFlagNoCookies | 0xC400u | c.extraFlags);
-    const std::vector<std::string> expected = {
-        "open 3 proxy:3128",      "option 2 90000", "option 5 90000",
-        "option 6 90000",         "canonicalize 2084", "crack x://example.test/a?b=1",
-        "connect 3",              "request"};
+    const std::vector<std::string> expected = {"open 3 proxy:3128", "option 2 90000",
+                                               "option 5 90000",    "option 6 90000",
+                                               "canonicalize 2084", "crack x://example.test/a?b=1",
+                                               "connect 3",         "request"};
     EXPECT_EQ(client.calls, expected);
   }
 }
@@ -153,15 +156,18 @@ TEST(HttpExchangeCalls, CredentialsAndCanonicalRetry) {
 
 TEST(HttpExchangeCalls, CloseOrderAndFreshExchange) {
   FakeClient fresh;
-  { HttpExchange exchange(fresh); exchange.CloseHandles(); }
+  {
+    HttpExchange exchange(fresh);
+    exchange.CloseHandles();
+  }
   EXPECT_TRUE(fresh.calls.empty());
 
   FakeClient client;
   client.parts.scheme = inet::Scheme::kHttp;
   Exchange(client, "http://h/", "GET", "", false);
   std::vector<std::string> closes(client.calls.end() - 3, client.calls.end());
-  EXPECT_EQ(closes, (std::vector<std::string>{"close request", "close connection",
-                                              "close session"}));
+  EXPECT_EQ(closes,
+            (std::vector<std::string>{"close request", "close connection", "close session"}));
 }
 
 TEST(HttpExchangeCapture, ResponseFields) {
@@ -169,13 +175,11 @@ TEST(HttpExchangeCapture, ResponseFields) {
   client.parts.scheme = inet::Scheme::kHttp;
   client.response.statusCode = "302";
   client.response.rawHeaders = "HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n";
-  client.response.headers = {{inet::kQueryContentLength, "123"},
-                             {inet::kQueryLocation, "/next"},
-                             {inet::kQueryContentType, "text/html"},
-                             {inet::kQueryDate, "Tue, 15 Nov 1994 08:12:31 GMT"},
-                             {inet::kQueryContentEncoding, "gzip"},
-                             {inet::kQuerySetCookie, "a=1; path=/"},
-                             {inet::kQuerySetCookie, "b=2"}};
+  client.response.headers = {
+      {inet::kQueryContentLength, "123"},     {inet::kQueryLocation, "/next"},
+      {inet::kQueryContentType, "text/html"}, {inet::kQueryDate, "Tue, 15 Nov 1994 08:12:31 GMT"},
+      {inet::kQueryContentEncoding, "gzip"},  {inet::kQuerySetCookie, "a=1; path=/"},
+      {inet::kQuerySetCookie, "b=2"}};
   HttpExchange exchange(client);
   ASSERT_TRUE(exchange.OpenSession(""));
   ASSERT_TRUE(exchange.OpenRequest("http://h/", "", 0));
@@ -191,8 +195,8 @@ TEST(HttpExchangeCapture, ResponseFields) {
 }
 
 TEST(HttpExchangeCapture, ContentEncodingIsComparedExactly) {
-  const std::pair<const char*, int> cases[] = {
-      {"gzip", 1}, {"deflate", 2}, {"Gzip", 0}, {"gzip, deflate", 0}, {"br", 0}, {"", 0}};
+  const std::pair<const char*, int> cases[] = {{"gzip", 1},          {"deflate", 2}, {"Gzip", 0},
+                                               {"gzip, deflate", 0}, {"br", 0},      {"", 0}};
   for (const auto& [value, expected] : cases) {
     FakeClient client;
     client.parts.scheme = inet::Scheme::kHttp;
@@ -222,9 +226,8 @@ TEST(HttpExchangeCapture, FailedSendCapturesNothing) {
 
 TEST(HttpExchangeCapture, DecimalReading) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"200", 200},          {"  \t42x", 42},        {"+7", 7},
-      {"-5", -5},            {"", 0},                {"abc", 0},
-      {"2147483648", INT32_MIN}, {"4294967297", 1},  {" - 3", 0},
+      {"200", 200}, {"  \t42x", 42},           {"+7", 7},         {"-5", -5},  {"", 0},
+      {"abc", 0},   {"2147483648", INT32_MIN}, {"4294967297", 1}, {" - 3", 0},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(prisk::http::ReadDecimal32(text), expected) << text;

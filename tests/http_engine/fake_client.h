@@ -92,8 +92,8 @@ class FakeClient final : public prisk::inet::Client {
     sent_ = response.sendSucceeds;
     return sent_;
   }
-  bool Query(prisk::inet::Handle, uint32_t level, void* buffer, uint32_t* length,
-             uint32_t* index, uint32_t* error) override {
+  bool Query(prisk::inet::Handle, uint32_t level, void* buffer, uint32_t* length, uint32_t* index,
+             uint32_t* error) override {
     const std::string* value = Find(level, index != nullptr ? *index : 0);
     if (!sent_ || value == nullptr) {
       *error = prisk::inet::kErrorHeaderNotFound;

@@ -51,7 +51,8 @@ TEST(ServerTime, OleDateFromFields) {
   fields.minute = 12;
   fields.second = 31;
   // 1994-11-15 is day 34653 after 1899-12-30.
-  EXPECT_DOUBLE_EQ(prisk::http::OleDateFromFields(fields), 34653.0 + (8 * 3600 + 12 * 60 + 31) / 86400.0);
+  EXPECT_DOUBLE_EQ(prisk::http::OleDateFromFields(fields),
+                   34653.0 + (8 * 3600 + 12 * 60 + 31) / 86400.0);
   fields = {1899, 12, 30, 0, 0, 0};
   EXPECT_DOUBLE_EQ(prisk::http::OleDateFromFields(fields), 0.0);
 }

@@ -61,8 +61,7 @@ class GatedClient final : public inet::Client {
     gate_.notify_all();
     return ok;
   }
-  bool Query(inet::Handle r, uint32_t lv, void* b, uint32_t* l, uint32_t* i,
-             uint32_t* e) override {
+  bool Query(inet::Handle r, uint32_t lv, void* b, uint32_t* l, uint32_t* i, uint32_t* e) override {
     return inner_.Query(r, lv, b, l, i, e);
   }
   bool Read(inet::Handle r, void* b, uint32_t s, uint32_t* n) override {

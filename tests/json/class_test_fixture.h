@@ -88,8 +88,8 @@ inline std::string ConventionName(const ::testing::TestParamInfo<CopyConvention>
   return info.param == CopyConvention::kHost ? "DestinationConstructed" : "BlockCopiedFirst";
 }
 
-#define PRISK_JSON_CLASS_SUITE(Suite)                                                        \
-  INSTANTIATE_TEST_SUITE_P(CopyConventions, Suite,                                           \
+#define PRISK_JSON_CLASS_SUITE(Suite) \
+  INSTANTIATE_TEST_SUITE_P(CopyConventions, Suite, \
                            ::testing::Values(CopyConvention::kHost, CopyConvention::kBlock), \
                            ConventionName)
 

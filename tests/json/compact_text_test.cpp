@@ -58,8 +58,9 @@ TEST(CompactText, StringRuleWorksOnSingleBytes) {
 TEST(CompactText, NamesInUnsignedByteOrder) {
   JsonValue o;
   for (const char* name : {"b", "a", "B", "\xB0\xA1", "ab", "", "A"}) o.FindOrInsertNull(name);
-  EXPECT_EQ(CompactText(o),
-            "{\"\":null,\"A\":null,\"B\":null,\"a\":null,\"ab\":null,\"b\":null,\"\xB0\xA1\":null}\n");
+  EXPECT_EQ(
+      CompactText(o),
+      "{\"\":null,\"A\":null,\"B\":null,\"a\":null,\"ab\":null,\"b\":null,\"\xB0\xA1\":null}\n");
 }
 
 }  // namespace

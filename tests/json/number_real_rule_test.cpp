@@ -110,7 +110,9 @@ TEST(RealRule, AgreesWithExactPrintf) {
     if (expected.back() == '0') {
       size_t last = expected.find_last_not_of('0');
       size_t p = last;
-      while (p != std::string::npos && p > 0 && std::isdigit(static_cast<unsigned char>(expected[p]))) --p;
+      while (p != std::string::npos && p > 0 &&
+             std::isdigit(static_cast<unsigned char>(expected[p])))
+        --p;
       if (expected[p] == '.') expected.resize(last + 2);
     }
     ASSERT_EQ(Real(v), expected) << buffer;
@@ -123,9 +125,18 @@ TEST(RealScan, TakesTheLongestLeadingNumber) {
     const char* token;
     double value;
   } cases[] = {
-      {"1-2", 1.0},        {"1.2.3", 1.2},    {"1e", 1.0},       {"1e+", 1.0},
-      {"1.e5", 1e5},       {"-.5", -0.5},     {"2.5e-3", 0.0025}, {"1E2", 100.0},
-      {"0.1", 0.1},        {"-0.0", -0.0},    {"12e1-3", 120.0}, {"1.7976931348623157e308", DBL_MAX},
+      {"1-2", 1.0},
+      {"1.2.3", 1.2},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {"1.e5", 1e5},
+      {"-.5", -0.5},
+      {"2.5e-3", 0.0025},
+      {"1E2", 100.0},
+      {"0.1", 0.1},
+      {"-0.0", -0.0},
+      {"12e1-3", 120.0},
+      {"1.7976931348623157e308", DBL_MAX},
       {"123456789012345678901234567890", 1.2345678901234568e29},
       {"0.30000000000000004", 0.30000000000000004},
   };
@@ -153,7 +164,8 @@ TEST(RealScan, OutOfRangeGivesInfinityOrZeroAndNoNumberFails) {
   EXPECT_TRUE(std::signbit(v));
   ASSERT_TRUE(scan("4e-320", v));  // subnormal, not out of range
   EXPECT_GT(v, 0.0);
-  for (const char* bad : {"-", "--1", ".", "-.", "-e5", "+-1", "e1"}) EXPECT_FALSE(scan(bad, v)) << bad;
+  for (const char* bad : {"-", "--1", ".", "-.", "-e5", "+-1", "e1"})
+    EXPECT_FALSE(scan(bad, v)) << bad;
 }
 
 }  // namespace
@@ -167,7 +179,8 @@ TEST(RealScan, QuickPathAgreesWithTheFullReader) {
   int quick = 0;
   for (int i = 0; i < 100000; ++i) {
     char token[64];
-    double source = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
+    double source =
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
     if (random() % 2) source = -source;
     std::snprintf(token, sizeof token, formats[i % 6], source);
     double a = 0, b = 0;

@@ -72,13 +72,13 @@ TEST(Reader, StringEscapesAndBytes) {
       {R"("abc")", "abc"},
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
       {R"("\u0041\u00e9\u4E2D")", "A\xC3\xA9\xE4\xB8\xAD"},
-      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},        // a surrogate pair: one code point
-      {R"("\uD800\u0041")", "\xF0\x90\x81\x81"},        // any second escape is combined
-      {R"("\uDC00")", "\xED\xB0\x80"},                  // a lone low surrogate as it is
-      {R"("a\u0000bc")", "a"},                          // code point 0 ends the string
-      {"\"\xD6\xD0\xCE\xC4\"", "\xD6\xD0\xCE\xC4"},     // ANSI bytes unchanged
-      {"\"\x95\\\\\"", "\x95\\"},                       // a GBK lead byte before an escaped backslash
-      {"\"tab\there\"", "tab\there"},                   // raw control bytes are kept
+      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},     // a surrogate pair: one code point
+      {R"("\uD800\u0041")", "\xF0\x90\x81\x81"},     // any second escape is combined
+      {R"("\uDC00")", "\xED\xB0\x80"},               // a lone low surrogate as it is
+      {R"("a\u0000bc")", "a"},                       // code point 0 ends the string
+      {"\"\xD6\xD0\xCE\xC4\"", "\xD6\xD0\xCE\xC4"},  // ANSI bytes unchanged
+      {"\"\x95\\\\\"", "\x95\\"},                    // a GBK lead byte before an escaped backslash
+      {"\"tab\there\"", "tab\there"},                // raw control bytes are kept
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c.text);
@@ -94,7 +94,7 @@ TEST(Reader, ObjectsArraysLiteralsCommentsAndTrailingText) {
     const char* compact;
   } cases[] = {
       {R"({"b":1,"a":2,"B":3,"a":4})", R"({"B":3,"a":4,"b":1})"},  // name order, last one wins
-      {R"({"a\u0000x":1,"a":2})", R"({"a":2})"},                  // names stop at code point 0
+      {R"({"a\u0000x":1,"a":2})", R"({"a":2})"},                   // names stop at code point 0
       {"[]", "[]"},
       {"{}", "{}"},
       {" \t\r\n[ 1 , [ ] , { } ,true,false,null ] ", "[1,[],{},true,false,null]"},
@@ -154,7 +154,8 @@ TEST(Reader, EveryErrorTextWithItsLocations) {
       {"\"abc", "* Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
       {"/* open", "* Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
       {"[1,]", "* Line 1, Column 4\n  Syntax error: value, object or array expected.\n"},
-      {"{\n  \"a\": tru\n}", "* Line 2, Column 8\n  Syntax error: value, object or array expected.\n"},
+      {"{\n  \"a\": tru\n}",
+       "* Line 2, Column 8\n  Syntax error: value, object or array expected.\n"},
       {"[1 2]", "* Line 1, Column 4\n  Missing ',' or ']' in array declaration\n"},
       {"[1,\r\n2,\r3\n x]", "* Line 4, Column 2\n  Missing ',' or ']' in array declaration\n"},
       {"[1", "* Line 1, Column 3\n  Missing ',' or ']' in array declaration\n"},
@@ -253,8 +254,9 @@ TEST(Reader, NestingIsBoundedAtAThousandLevels) {
 
   Parsed tooDeep = Parse(std::string(1001, '['));
   EXPECT_FALSE(tooDeep.ok);
-  EXPECT_EQ(tooDeep.error,
-            "* Line 1, Column 1001\n  Nesting too deep: more than 1000 levels of arrays and objects.\n");
+  EXPECT_EQ(
+      tooDeep.error,
+      "* Line 1, Column 1001\n  Nesting too deep: more than 1000 levels of arrays and objects.\n");
   // The thousand levels read before the failure stay, the innermost with the slot being read.
   EXPECT_EQ(CompactText(tooDeep.value),
             std::string(1000, '[') + "null" + std::string(1000, ']') + "\n");

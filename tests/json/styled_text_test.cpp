@@ -32,10 +32,11 @@ std::string Lines(std::initializer_list<const char*> lines) {
 TEST(StyledText, LayoutOfObjectsAndArrays) {
   EXPECT_EQ(StyledText(JsonValue()), "null\r\n");
   EXPECT_EQ(Styled(R"({"a":1,"b":[1,2],"c":{"d":"x"}})"),
-            Lines({"{", "   \"a\" : 1,", "   \"b\" : [ 1, 2 ],", "   \"c\" : {", "      \"d\" : \"x\"",
-                   "   }", "}"}));
-  EXPECT_EQ(Styled(R"([[1,2],{"k":{}},[],"s"])"),
-            Lines({"[", "   [ 1, 2 ],", "   {", "      \"k\" : {}", "   },", "   [],", "   \"s\"", "]"}));
+            Lines({"{", "   \"a\" : 1,", "   \"b\" : [ 1, 2 ],", "   \"c\" : {",
+                   "      \"d\" : \"x\"", "   }", "}"}));
+  EXPECT_EQ(
+      Styled(R"([[1,2],{"k":{}},[],"s"])"),
+      Lines({"[", "   [ 1, 2 ],", "   {", "      \"k\" : {}", "   },", "   [],", "   \"s\"", "]"}));
   EXPECT_EQ(Styled("[[[1]]]"), Lines({"[", "   [", "      [ 1 ]", "   ]", "]"}));
   EXPECT_EQ(Styled("{}"), "{}\r\n");
   EXPECT_EQ(Styled("[]"), "[]\r\n");
@@ -59,7 +60,8 @@ TEST(StyledText, OneLineArrayRule) {
   EXPECT_EQ(text24.substr(0, 17), "[\r\n   0,\r\n   1,\r\n");
   // Width by text length: 8 strings of 7 bytes (9 with quotes): 18 + 72 = 90; 6 strings: 14 + 54.
   EXPECT_TRUE(oneLine(Styled(R"(["abcdefg","abcdefg","abcdefg","abcdefg","abcdefg","abcdefg"])")));
-  EXPECT_FALSE(oneLine(Styled(R"(["abcdefg","abcdefg","abcdefg","abcdefg","abcdefg","abcdefg","abcdefg"])")));
+  EXPECT_FALSE(oneLine(
+      Styled(R"(["abcdefg","abcdefg","abcdefg","abcdefg","abcdefg","abcdefg","abcdefg"])")));
   // 73 exactly stays on one line: "[ " + 69 + " ]" with one string of 67 bytes.
   EXPECT_TRUE(oneLine(Styled("[\"" + std::string(67, 'x') + "\"]")));
   EXPECT_FALSE(oneLine(Styled("[\"" + std::string(68, 'x') + "\"]")));
@@ -80,7 +82,8 @@ TEST(StyledText, CommentMarks) {
       {"{\"a\":1 // c\n}", Lines({"{", "   \"a\" : 1 }"})},
       {"{\"a\":1,\n// c\n\"b\":2}", Lines({"{", "   \"a\" : 1,", "   \"b\" : 2", "}"})},
       {"{\"a\":[1,2] // c\n}", Lines({"{", "   \"a\" : [ 1, 2 ] }"})},
-      {"{\"a\":{\"b\":1} // c\n,\"c\":2}", Lines({"{", "   \"a\" : {", "      \"b\" : 1", "   }, \"c\" : 2", "}"})},
+      {"{\"a\":{\"b\":1} // c\n,\"c\":2}",
+       Lines({"{", "   \"a\" : {", "      \"b\" : 1", "   }, \"c\" : 2", "}"})},
       {"[1, // c\n2]", "[ 1, 2 ]\r\n"},  // one-line arrays carry no marks
       {"[1\n// c\n]", "[ 1 ]\r\n\r\n\r\n"},
       {"[[1,2], // c\n{}]", Lines({"[", "   [ 1, 2 ], {}", "]"})},

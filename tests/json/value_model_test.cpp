@@ -140,7 +140,8 @@ TEST(ValueModel, CopiesAreDeepAndIndependent) {
   JsonValue copy = o;
   o.FindOrInsertNull("list").At(0) = JsonValue::MakeInt(0);
   o.FindOrInsertNull("n").FindOrInsertNull("z");
-  EXPECT_EQ(CompactText(copy), "{\"list\":[\"a long string on the heap\",1.50],\"n\":{\"m\":true}}\n");
+  EXPECT_EQ(CompactText(copy),
+            "{\"list\":[\"a long string on the heap\",1.50],\"n\":{\"m\":true}}\n");
   copy = copy;  // self-assignment
   EXPECT_EQ(copy.Size(), 2u);
 }

@@ -38,8 +38,7 @@ TEST_F(InetExchange, HeaderBlockReachesTheWireAsWinInetSendsIt) {
   for (const Case& c : cases) {
     Exchange exchange(port());
     ASSERT_TRUE(exchange.Send(c.block));
-    EXPECT_EQ(exchange.ReadAll(), "GET /echo HTTP/1.1\r\n" + Host() + c.lines + "\r\n")
-        << c.block;
+    EXPECT_EQ(exchange.ReadAll(), "GET /echo HTTP/1.1\r\n" + Host() + c.lines + "\r\n") << c.block;
   }
 }
 
@@ -183,7 +182,8 @@ TEST_F(InetExchange, ProxyListChoosesTheProxyByScheme) {
   uint16_t nowhere = UnusedPort();
   std::string self = "127.0.0.1:" + std::to_string(port());
   std::string absolute = "GET http://127.0.0.1:" + std::to_string(nowhere) + "/echo HTTP/1.1\r\n";
-  for (const std::string& list : {self, "http://" + self, "http=" + self, "https=x:1 http=" + self}) {
+  for (const std::string& list :
+       {self, "http://" + self, "http=" + self, "https=x:1 http=" + self}) {
     Exchange exchange(nowhere, "GET", "/echo", 0, nullptr, nullptr, list.c_str());
     ASSERT_TRUE(exchange.Send()) << list;
     EXPECT_EQ(exchange.ReadAll().rfind(absolute, 0), 0u) << list;

@@ -54,8 +54,8 @@ uint16_t UnusedPort();
 class Exchange {
  public:
   explicit Exchange(uint16_t port, const char* verb = "GET", const char* object = "/echo",
-                    uint32_t flags = 0, const char* user = nullptr,
-                    const char* password = nullptr, const char* proxy = nullptr);
+                    uint32_t flags = 0, const char* user = nullptr, const char* password = nullptr,
+                    const char* proxy = nullptr);
   ~Exchange();
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;

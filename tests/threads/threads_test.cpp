@@ -31,8 +31,8 @@ std::vector<json> ThreadScript(int n) {
     payloadHex += kDigits[c >> 4];
     payloadHex += kDigits[c & 15];
   }
-  const std::string doc = "{\"t\":" + tag + ",\"list\":[1,2,{\"name\":\"中" + tag +
-                          "\"}],\"s\":\"x" + tag + "\"}";
+  const std::string doc =
+      "{\"t\":" + tag + ",\"list\":[1,2,{\"name\":\"中" + tag + "\"}],\"s\":\"x" + tag + "\"}";
   auto call = [](const char* cmd, json args) { return json{{"call", cmd}, {"args", args}}; };
   auto method = [](const char* self, const char* cmd, json args) {
     return json{{"call", cmd}, {"self", self}, {"args", args}};
@@ -105,7 +105,8 @@ TEST(Threads, CodecsGzipAndJsonFromEightThreads) {
     });
   }
   for (std::thread& t : threads) t.join();
-  for (int n = 0; n < kThreads; ++n) EXPECT_EQ(mismatches[n], 0) << "thread " << n << ": " << first[n];
+  for (int n = 0; n < kThreads; ++n)
+    EXPECT_EQ(mismatches[n], 0) << "thread " << n << ": " << first[n];
 }
 
 json HttpLine(const char* command, const HttpArgs& args) {
@@ -129,7 +130,8 @@ TEST(Threads, HttpFromFourThreads) {
       };
       for (int round = 0; round < kRounds; ++round) {
         const std::string body = "thread=" + tag + "&round=" + std::to_string(round);
-        json echo = host.Run(HttpLine(kReadFile, HttpArgs(Url(port, "/echo")).Verb("POST").Body(body)));
+        json echo =
+            host.Run(HttpLine(kReadFile, HttpArgs(Url(port, "/echo")).Verb("POST").Body(body)));
         if (!echo.value("ok", false) || ParseWire(ResultBytes(echo)).body != body)
           fail("echo: " + echo.dump());
         json cookies = host.Run(
@@ -152,7 +154,8 @@ TEST(Threads, HttpFromFourThreads) {
     });
   }
   for (std::thread& t : threads) t.join();
-  for (int n = 0; n < kThreads; ++n) EXPECT_EQ(failures[n], 0) << "thread " << n << ": " << first[n];
+  for (int n = 0; n < kThreads; ++n)
+    EXPECT_EQ(failures[n], 0) << "thread " << n << ": " << first[n];
 }
 
 // Two threads, each waiting on an outer request while a line run from its wait makes an inner

@@ -53,8 +53,7 @@ void PRISK_CDECL WrappedCommand(prisk::HostValue* result, int32_t argCount,
 }
 
 template <size_t... I>
-constexpr std::array<prisk::CommandFunction, sizeof...(I)> MakeWrappers(
-    std::index_sequence<I...>) {
+constexpr std::array<prisk::CommandFunction, sizeof...(I)> MakeWrappers(std::index_sequence<I...>) {
   return {&WrappedCommand<I>...};
 }
 constexpr std::array<prisk::CommandFunction, prisk::kCommandCount> kWrappers =
@@ -120,8 +119,9 @@ bool FailedRunAnswerAcceptable(const Step& step, const Json& plain, const Json& 
   const Json& outs = failed.value("outs", Json::object());
   for (auto it = plain["outs"].begin(); it != plain["outs"].end(); ++it) {
     const Json out = outs.value(it.key(), Json());
-    const bool prefix = step.outputPrefixes && out.contains("hex") && it.value().contains("hex") &&
-                        it.value()["hex"].get<std::string>().starts_with(out["hex"].get<std::string>());
+    const bool prefix =
+        step.outputPrefixes && out.contains("hex") && it.value().contains("hex") &&
+        it.value()["hex"].get<std::string>().starts_with(out["hex"].get<std::string>());
     if (out != it.value() && !IsEmptyValue(out) && !prefix) {
       why = "output " + it.key() + " neither the plain one nor empty";
       return false;
@@ -165,7 +165,8 @@ void TortureSession::ExpectCleanAudit(const std::string& context) {
   const eplhost::AuditReport report = host_->Registry().Report();
   EXPECT_EQ(report.liveBlocks, 0) << "host blocks still live " << context;
   EXPECT_EQ(report.BadFrees(), 0) << "double or unknown frees " << context;
-  EXPECT_EQ(host_->Registry().ForeignThreadCalls(), 0) << "host called from another thread " << context;
+  EXPECT_EQ(host_->Registry().ForeignThreadCalls(), 0)
+      << "host called from another thread " << context;
 }
 
 TortureFigures Torture(const std::vector<Step>& script, Failing kind, int64_t cap) {
@@ -202,14 +203,13 @@ TortureFigures Torture(const std::vector<Step>& script, Failing kind, int64_t ca
       if (failed) continue;  // later answers may differ: an earlier step lost its work
       failed = FailuresSoFar(session, kind) != 0;
       if (!failed) {
-        EXPECT_EQ(answer, plain[i]) << script[i].request.dump() << " " << context
-                                    << " (before it)";
+        EXPECT_EQ(answer, plain[i]) << script[i].request.dump() << " " << context << " (before it)";
         continue;
       }
       std::string why;
       EXPECT_TRUE(FailedRunAnswerAcceptable(script[i], plain[i], answer, why))
-          << script[i].request.dump() << " " << context << ": " << why << "\n  plain:  "
-          << plain[i].dump() << "\n  failed: " << answer.dump();
+          << script[i].request.dump() << " " << context << ": " << why
+          << "\n  plain:  " << plain[i].dump() << "\n  failed: " << answer.dump();
     }
     ArmPrivateFailure(0);
     session.Run({{"fail_host_alloc", 0}});

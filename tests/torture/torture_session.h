@@ -65,8 +65,8 @@ struct TortureFigures {
 // given kind, then once for each n from 1 to that count (at most `cap`) with the n-th one
 // failing, each time in a new session. Until the failure, every answer equals the plain run's;
 // in the call where it happens the result and each output are the plain run's, the empty
-// value of their type or (the result) one of the step's partial results; afterwards anything may differ; nothing crashes, and the audit is clean
-// at the end of every run.
+// value of their type or (the result) one of the step's partial results; afterwards anything may
+// differ; nothing crashes, and the audit is clean at the end of every run.
 TortureFigures Torture(const std::vector<Step>& script, Failing kind, int64_t cap = 300);
 
 }  // namespace prisk_torture

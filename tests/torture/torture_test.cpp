@@ -84,7 +84,8 @@ std::string LargeDocument() {
 std::vector<Family> Families() {
   return {
       {"encoding",
-       {Call("澄砾URL编码", {Text("name=a b&city=中文城市&q=?x=1&long=abcdefghij"), Omit(), Omit()}),
+       {Call("澄砾URL编码",
+             {Text("name=a b&city=中文城市&q=?x=1&long=abcdefghij"), Omit(), Omit()}),
         Call("澄砾URL解码", {Text("%D6%D0%CE%C4a+b%zz%41%42%43%44%45%46%47%48"), Omit()}),
         Call("澄砾USC2编码", {Text("中文abc中文abc中文abc"), Omit()}),
         Call("澄砾USC2解码", {Text("\\u4e2d\\u6587x%u6587")}),
@@ -95,29 +96,24 @@ std::vector<Family> Families() {
         Call("澄砾BASE64编码", {Hex("414243444546")}),
         Call("澄砾BASE64解码", {Text("QUJDREVG\r\nQQ==")}),
         Call("澄砾专用链转换", {Text("http://example.com/a.zip"), Int(1)}),
-        Call("澄砾专用链转换", {Text("thunder://QUFodHRwOi8vZXhhbXBsZS5jb20vYS56aXBaWg=="), Int(0)}),
+        Call("澄砾专用链转换",
+             {Text("thunder://QUFodHRwOi8vZXhhbXBsZS5jb20vYS56aXBaWg=="), Int(0)}),
         Call("澄砾HTML转义字符编码", {Text("<a href=\"x\">&中</a>")}),
         Call("澄砾HTML转义字符解码", {Text("&lt;b&gt;&amp;&#20013;&nbsp;&copy;")})}},
       {"gzip",
        {Call("澄砾GZIP压缩", {Hex("48656C6C6F2048656C6C6F2048656C6C6F2048656C6C6F0A")}),
-        Call("澄砾GZIP解压",
-             {Hex("1F8B0800000000000203F348CDC9C957F04027B900841054B718000000")}),
+        Call("澄砾GZIP解压", {Hex("1F8B0800000000000203F348CDC9C957F04027B900841054B718000000")}),
         Call("澄砾GZIP解压", {Hex("414243")})}},
       {"gzip_large",
-       {Call("澄砾GZIP压缩", {Hex(LargeTextHex())}),
-        Call("澄砾GZIP解压", {Hex(LargeGzipHex())}),
+       {Call("澄砾GZIP压缩", {Hex(LargeTextHex())}), Call("澄砾GZIP解压", {Hex(LargeGzipHex())}),
         Call("澄砾BASE64编码", {Hex(LargeTextHex())})}},
       {"json_large",
-       {New("a"),
-        Method("a", "解析", {Text(LargeDocument()), Omit()}),
-        Method("a", "到格式化文本"),
-        Method("a", "查询", {Text("member39[2]/n")}),
-        Assign("b", "a"),
-        Method("b", "取属性名")}},
+       {New("a"), Method("a", "解析", {Text(LargeDocument()), Omit()}), Method("a", "到格式化文本"),
+        Method("a", "查询", {Text("member39[2]/n")}), Assign("b", "a"), Method("b", "取属性名")}},
       {"json",
        {New("a"),
-        Method("a", "解析", {Text("{\"k\":[1,2.5,{\"z\":\"中\"}],\"s\":\"x\",/*c*/\"t\":true}"),
-                             Omit()}),
+        Method("a", "解析",
+               {Text("{\"k\":[1,2.5,{\"z\":\"中\"}],\"s\":\"x\",/*c*/\"t\":true}"), Omit()}),
         Method("a", "到文本"),
         Method("a", "到格式化文本"),
         Method("a", "置属性", {Text("n"), Text("v")}),
@@ -139,12 +135,23 @@ std::vector<Family> Families() {
         Method("a", "取错误")}},
       {"util",
        {Call("澄砾格式化文件大小", {{{"int64", "1234567890"}}}),
-        Call("澄砾取代码片段", {Text("<a>Link 中文</a><a>two</a>"), Text("<A>"), Text("</a>"),
-                                Int(1), {{"out_int", "end"}}, Bool(false), Bool(true),
+        Call("澄砾取代码片段", {Text("<a>Link 中文</a><a>two</a>"),
+                                Text("<A>"),
+                                Text("</a>"),
+                                Int(1),
+                                {{"out_int", "end"}},
+                                Bool(false),
+                                Bool(true),
                                 Bool(true)}),
-        Call("澄砾取代码片段Ex", {Text("x=\"1\" y=\"2\"\r\n"), Text("y="), Text("#引号"),
-                                  Text("#引号"), Omit(), {{"out_int", "end2"}}, Omit(),
-                                  Bool(true), Omit()})}},
+        Call("澄砾取代码片段Ex", {Text("x=\"1\" y=\"2\"\r\n"),
+                                  Text("y="),
+                                  Text("#引号"),
+                                  Text("#引号"),
+                                  Omit(),
+                                  {{"out_int", "end2"}},
+                                  Omit(),
+                                  Bool(true),
+                                  Omit()})}},
   };
 }
 
@@ -215,15 +222,21 @@ class FixedClient final : public inet::Client {
   inet::Handle Handle() { return &handle_; }
   static const char* Find(uint32_t level, uint32_t index) {
     switch (level) {
-      case inet::kQueryStatusCode: return "200";
-      case inet::kQueryContentLength: return "20";
-      case inet::kQueryContentType: return "text/html; charset=utf-8";
-      case inet::kQueryDate: return "Tue, 15 Nov 1994 08:12:31 GMT";
+      case inet::kQueryStatusCode:
+        return "200";
+      case inet::kQueryContentLength:
+        return "20";
+      case inet::kQueryContentType:
+        return "text/html; charset=utf-8";
+      case inet::kQueryDate:
+        return "Tue, 15 Nov 1994 08:12:31 GMT";
       case inet::kQueryRawHeadersCrlf:
         return "HTTP/1.1 200 OK\r\nContent-Length: 20\r\nSet-Cookie: a=1; path=/\r\n"
                "Set-Cookie: b=2\r\n\r\n";
-      case inet::kQuerySetCookie: return index == 0 ? "a=1; path=/" : index == 1 ? "b=2" : nullptr;
-      default: return nullptr;
+      case inet::kQuerySetCookie:
+        return index == 0 ? "a=1; path=/" : index == 1 ? "b=2" : nullptr;
+      default:
+        return nullptr;
     }
   }
   int handle_ = 0;

@@ -15,8 +15,8 @@ bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // The characters of `s` from `from`, each folded unless case-sensitive, with their offsets.
 struct Walked {
-  std::string bytes;             // folded text from `from` on
-  std::vector<size_t> starts;    // offsets (into s) where a character begins
+  std::string bytes;           // folded text from `from` on
+  std::vector<size_t> starts;  // offsets (into s) where a character begins
 };
 
 Walked WalkFrom(const std::string& s, size_t from, bool caseSensitive) {
@@ -38,9 +38,7 @@ Walked WalkFrom(const std::string& s, size_t from, bool caseSensitive) {
   return w;
 }
 
-std::string Fold(const std::string& k) {
-  return WalkFrom(k, 0, false).bytes;
-}
+std::string Fold(const std::string& k) { return WalkFrom(k, 0, false).bytes; }
 
 size_t PlainFind(const std::string& s, const std::string& k, size_t from, bool caseSensitive) {
   if (from > s.size()) return std::string::npos;
@@ -64,10 +62,11 @@ std::string PlainExtract(const std::string& s, const std::string& k1, const std:
 }
 
 TEST(ExtractSearch, AgreesWithAPlainCharacterWalk) {
-  const std::string pool[] = {"\x81", "\xA3", "\xC1", "\xE1", "\xD6\xD0", "\xA3\xC1", "\xA3\xE1",
-                              "a", "A", "b", "B", "<", ">", "[", "]", "=", "x"};
-  const std::string keys[] = {"a",     "A",   "<",  "[a]",  "b=",       "\xE1",  "\xA3\xE1",
-                              "\xC1[", "a\xA3", "]<", "\xD6\xD0", "\xC1", "=x",  "\xA3"};
+  const std::string pool[] = {"\x81",     "\xA3", "\xC1", "\xE1", "\xD6\xD0", "\xA3\xC1",
+                              "\xA3\xE1", "a",    "A",    "b",    "B",        "<",
+                              ">",        "[",    "]",    "=",    "x"};
+  const std::string keys[] = {"a",     "A",     "<",  "[a]",      "b=",   "\xE1", "\xA3\xE1",
+                              "\xC1[", "a\xA3", "]<", "\xD6\xD0", "\xC1", "=x",   "\xA3"};
   std::mt19937 random(3);
   for (int round = 0; round < 4000; ++round) {
     std::string text;

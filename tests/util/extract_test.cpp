@@ -6,6 +6,9 @@
 
 #include "support/host_session.h"
 
+// The case tables are laid out by hand, one case per line.
+// clang-format off
+
 namespace {
 
 using nlohmann::json;
@@ -169,3 +172,4 @@ TEST(ExtractBetweenKeywords, EndPositionVariableMayBeLeftOut) {
 }
 
 }  // namespace
+// clang-format on

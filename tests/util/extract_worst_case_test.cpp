@@ -29,30 +29,35 @@ TEST(ExtractWorstCase, WorkStaysLinearInTheText) {
       {"a run, then b", as, std::string(5000, 'a') + "b", std::string::npos},
       {"b, then a run", as, "b" + std::string(5000, 'a'), std::string::npos},
       {"found at the end", as + "b", std::string(5000, 'a') + "b", n - 5000},
-      {"period two", [&] {
+      {"period two",
+       [&] {
          std::string t;
          while (t.size() < n) t += "ab";
          return t;
-       }(), [] {
+       }(),
+       [] {
          std::string k;
          while (k.size() < 4000) k += "ab";
          return k + "b";
-       }(), std::string::npos},
+       }(),
+       std::string::npos},
       // Every other candidate is a second byte: the look back must not start over each time.
       {"second bytes", pairs, "\xD0\xD6" + std::string(2000, '\xD0'), std::string::npos},
-      {"double-byte run", pairs, [] {
+      {"double-byte run", pairs,
+       [] {
          std::string k;
          while (k.size() < 4000) k += "\xD6\xD0";
          return k + "x";
-       }(), std::string::npos},
+       }(),
+       std::string::npos},
   };
   for (const WorstCase& c : cases) {
     for (bool caseSensitive : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (caseSensitive ? ", case-sensitive" : ", folded"));
       prisk::KeywordSearch search(reinterpret_cast<const uint8_t*>(c.text.c_str()), caseSensitive);
       const size_t found = search.Find(c.keyword, 0);
-      EXPECT_EQ(found, c.expected == std::string::npos ? prisk::KeywordSearch::kNotFound
-                                                        : c.expected);
+      EXPECT_EQ(found,
+                c.expected == std::string::npos ? prisk::KeywordSearch::kNotFound : c.expected);
       EXPECT_LE(search.work(), 3 * c.text.size());
     }
   }
@@ -81,13 +86,15 @@ bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // The characters of `s` from `from`, folded unless case-sensitive, and the offsets where they
 // begin; the first such offset where the folded bytes hold the folded keyword.
-std::string Walk(const std::string& s, size_t from, bool caseSensitive, std::vector<size_t>* starts) {
+std::string Walk(const std::string& s, size_t from, bool caseSensitive,
+                 std::vector<size_t>* starts) {
   std::string bytes;
   for (size_t i = from; i < s.size();) {
     if (starts != nullptr) starts->push_back(i);
     const auto b0 = static_cast<uint8_t>(s[i]);
     const size_t length = IsLead(b0) && i + 1 < s.size() ? 2 : 1;
-    uint16_t ch = length == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(s[i + 1])) : b0;
+    uint16_t ch =
+        length == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(s[i + 1])) : b0;
     if (!caseSensitive) ch = prisk::Cp936ToLower(ch);
     if (length == 2) bytes += static_cast<char>(ch >> 8);
     bytes += static_cast<char>(ch & 0xFF);
@@ -109,8 +116,8 @@ size_t PlainFind(const std::string& s, const std::string& k, size_t from, bool c
 TEST(ExtractWorstCase, RepetitiveKeywordsAgreeWithAPlainWalk) {
   // Few distinct bytes, lead bytes and letters of both widths among them, keywords made of the
   // same pieces: partial matches overlap, fail part-way and begin on second bytes all the time.
-  const std::string pieces[] = {"\xA3", "\xA3\xA3", "\xD6\xD0", "<", "<<", "\xA3<", "a", "A",
-                                "\xA3\xC1", "\xA3\xE1"};
+  const std::string pieces[] = {"\xA3",  "\xA3\xA3", "\xD6\xD0", "<",        "<<",
+                                "\xA3<", "a",        "A",        "\xA3\xC1", "\xA3\xE1"};
   std::mt19937 random(17);
   for (int round = 0; round < 5000; ++round) {
     std::string text, keyword;

@@ -10,7 +10,9 @@ TEST(FormatSizeCommand, ThroughTheHost) {
   const struct {
     const char* bytes;
     const char* text;
-  } cases[] = {{"1152", "1.13 KB"}, {"-4294967296", "0 B"}, {"1073741823", "1024.00 MB"},
+  } cases[] = {{"1152", "1.13 KB"},
+               {"-4294967296", "0 B"},
+               {"1073741823", "1024.00 MB"},
                {"9223372036854775807", "8589934592.00 GB"}};
   for (const auto& c : cases) {
     auto answer = host.Call("澄砾格式化文件大小", {{{"int64", c.bytes}}});

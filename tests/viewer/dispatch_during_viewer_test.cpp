@@ -34,12 +34,12 @@ TEST(ViewerMessageLoop, ServesTheThreadsOtherWindowsWhichMayFreeTheObject) {
     EXPECT_TRUE(viewer_test::Responds(window, 5s));
     viewer_test::RequestClose(window);
   });
-  const Json answer = session.Run({{"call", "查看"},
-                                   {"self", "v"},
-                                   {"args", Json::array()},
-                                   {"during", Json::array({{{"call", "取类型"}, {"self", "v"}},
-                                                           {{"free", "v"}}})},
-                                   {"after_ms", 100u}});
+  const Json answer =
+      session.Run({{"call", "查看"},
+                   {"self", "v"},
+                   {"args", Json::array()},
+                   {"during", Json::array({{{"call", "取类型"}, {"self", "v"}}, {{"free", "v"}}})},
+                   {"after_ms", 100u}});
   closer.join();
   EXPECT_EQ(answer["result"], Json({{"bool", false}})) << answer.dump();
   EXPECT_EQ(answer["during_ran"], true) << answer.dump();

@@ -69,4 +69,3 @@ TEST(ViewerMessageLoop, QuitFromTheHostEndsTheLoopAndTheWindowStaysUntilClosed) 
 
 }  // namespace
 #endif  // _WIN32
-

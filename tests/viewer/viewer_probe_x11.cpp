@@ -39,8 +39,8 @@ std::string Property(const Connection& x, Window window, Atom property, Atom typ
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string value;
-  if (XGetWindowProperty(x.display, window, property, 0, 1 << 24, False, type, &actualType,
-                         &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(x.display, window, property, 0, 1 << 24, False, type, &actualType, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr) {
     if (actualType == type && format == 8) value.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -90,8 +90,7 @@ WindowId FindViewer(const std::string& captionUtf8, std::chrono::milliseconds ti
     for (Window window : TopLevels(x)) {
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(x.display, window, &attributes) != 0 &&
-          attributes.map_state == IsViewable &&
-          Property(x, window, name, utf8) == captionUtf8) {
+          attributes.map_state == IsViewable && Property(x, window, name, utf8) == captionUtf8) {
         return window;
       }
     }
@@ -119,13 +118,13 @@ Rect WorkArea() {
   unsigned char* data = nullptr;
   Rect area{0, 0, DisplayWidth(x.display, DefaultScreen(x.display)),
             DisplayHeight(x.display, DefaultScreen(x.display))};
-  if (XGetWindowProperty(x.display, x.Root(), x.Intern("_NET_WORKAREA"), 0, 4, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(x.display, x.Root(), x.Intern("_NET_WORKAREA"), 0, 4, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     if (count == 4 && format == 32) {
       const auto* values = reinterpret_cast<const long*>(data);
-      area = {static_cast<int>(values[0]), static_cast<int>(values[1]),
-              static_cast<int>(values[2]), static_cast<int>(values[3])};
+      area = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+              static_cast<int>(values[3])};
     }
     XFree(data);
   }
@@ -146,8 +145,7 @@ std::string EditText(WindowId window) {
 
   const Atom primary = XA_PRIMARY, utf8 = x.Intern("UTF8_STRING");
   const Atom target = x.Intern("PRISK_VIEWER_PROBE");
-  const Window requestor =
-      XCreateSimpleWindow(x.display, x.Root(), 0, 0, 1, 1, 0, 0, 0);
+  const Window requestor = XCreateSimpleWindow(x.display, x.Root(), 0, 0, 1, 1, 0, 0, 0);
   std::string text;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < deadline) {
@@ -196,8 +194,7 @@ bool Responds(WindowId window, std::chrono::milliseconds timeout) {
     XEvent answer{};
     if (XCheckTypedEvent(x.display, ClientMessage, &answer)) {
       if (answer.xclient.message_type == protocols &&
-          static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
-          answer.xclient.data.l[1] == 4242) {
+          static_cast<Atom>(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == 4242) {
         return true;
       }
       continue;

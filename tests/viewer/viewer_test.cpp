@@ -61,7 +61,9 @@ class ViewerTest : public ::testing::Test {
     }
   }
   // ToFormatString's answer: {"text": UTF-8, "hex": ANSI bytes}.
-  Json Styled(const std::string& name) { return session_.Call("ToFormatString", Json::array(), name)["result"]; }
+  Json Styled(const std::string& name) {
+    return session_.Call("ToFormatString", Json::array(), name)["result"];
+  }
 
   // Calls 查看 on `self` while `probe` runs on a second thread with the window it found (0 when
   // none appeared in time) and must close it. The call's answer.
@@ -183,10 +185,11 @@ TEST_F(ViewerTest, FiveMegabyteDocumentOpensWithoutFreezing) {
   const auto ms = [](Clock::duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   };
-  std::printf("5 MB viewer (%zu bytes): shown after %lld ms, answering after %lld ms, closed "
-              "and returned after %lld ms\n",
-              ansiLength, static_cast<long long>(ms(untilShown)),
-              static_cast<long long>(ms(untilAnswering)), static_cast<long long>(ms(total)));
+  std::printf(
+      "5 MB viewer (%zu bytes): shown after %lld ms, answering after %lld ms, closed "
+      "and returned after %lld ms\n",
+      ansiLength, static_cast<long long>(ms(untilShown)),
+      static_cast<long long>(ms(untilAnswering)), static_cast<long long>(ms(total)));
   // Wine's edit control takes about 0.85 s a megabyte in SetDlgItemTextA, linearly (measured
   // alone, without the library); that is Wine's cost, not the viewer's, and gets a wider bound.
   EXPECT_LT(untilAnswering, prisk_test::RunningUnderWine() ? 10s : 3s);

@@ -112,8 +112,7 @@ int64_t AllocationRegistry::OtherMessages() const {
   return otherMessages_;
 }
 
-prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message,
-                                                           prisk::HostParam first,
+prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message, prisk::HostParam first,
                                                            prisk::HostParam /*second*/) {
   AllocationRegistry* registry = CurrentRegistry();
   if (registry == nullptr) return 0;

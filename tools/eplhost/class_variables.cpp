@@ -14,8 +14,7 @@ void** ClassVariables::NewEmptyBlock() {
   return static_cast<void**>(block);
 }
 
-void ClassVariables::CallLifecycle(std::optional<int> command, void** destination,
-                                   void** source) {
+void ClassVariables::CallLifecycle(std::optional<int> command, void** destination, void** source) {
   if (!command) return;
   std::vector<prisk::HostValue> records(source != nullptr ? 2 : 1);
   records[0].objectBlock = destination;

@@ -37,7 +37,8 @@ double ParseDouble(const std::string& text) {
   const char* begin = text.c_str();
   char* end = nullptr;
   double value = std::strtod(begin, &end);
-  if (text.empty() || end != begin + text.size()) throw RunError("\"" + text + "\" is not a number");
+  if (text.empty() || end != begin + text.size())
+    throw RunError("\"" + text + "\" is not a number");
   return value;
 }
 
@@ -65,22 +66,31 @@ json TextForm(const std::string& text) {
 
 json FormOfType(prisk::DataType type, const std::string& text) {
   switch (type) {
-    case prisk::SDT_TEXT: return TextForm(text);
-    case prisk::SDT_BIN: return {{"bin_hex", BytesHex(text)}};
-    case prisk::SDT_INT: return {{"int", ParseInteger<int32_t>(text, "a 32-bit integer")}};
+    case prisk::SDT_TEXT:
+      return TextForm(text);
+    case prisk::SDT_BIN:
+      return {{"bin_hex", BytesHex(text)}};
+    case prisk::SDT_INT:
+      return {{"int", ParseInteger<int32_t>(text, "a 32-bit integer")}};
     case prisk::SDT_INT64:
       return {{"int64", std::to_string(ParseInteger<int64_t>(text, "a 64-bit integer"))}};
-    case prisk::SDT_SHORT: return {{"short", ParseInteger<int16_t>(text, "a 16-bit integer")}};
-    case prisk::SDT_BYTE: return {{"byte", ParseInteger<uint8_t>(text, "a byte (0-255)")}};
-    case prisk::SDT_SUB_PTR: return {{"sub", ParseInteger<int32_t>(text, "a 32-bit integer")}};
-    case prisk::SDT_FLOAT: return {{"float", ParseDouble(text)}};
-    case prisk::SDT_DOUBLE: return {{"double", ParseDouble(text)}};
+    case prisk::SDT_SHORT:
+      return {{"short", ParseInteger<int16_t>(text, "a 16-bit integer")}};
+    case prisk::SDT_BYTE:
+      return {{"byte", ParseInteger<uint8_t>(text, "a byte (0-255)")}};
+    case prisk::SDT_SUB_PTR:
+      return {{"sub", ParseInteger<int32_t>(text, "a 32-bit integer")}};
+    case prisk::SDT_FLOAT:
+      return {{"float", ParseDouble(text)}};
+    case prisk::SDT_DOUBLE:
+      return {{"double", ParseDouble(text)}};
     case prisk::SDT_BOOL:
       if (text == "true" || text == "1") return {{"bool", true}};
       if (text == "false" || text == "0") return {{"bool", false}};
       throw RunError("\"" + text + "\" is not true, false, 1 or 0");
     case prisk::SDT_DATE_TIME:
-      if (!OleDateFromText(text)) throw RunError("\"" + text + "\" is not a date YYYY-MM-DD HH:MM:SS");
+      if (!OleDateFromText(text))
+        throw RunError("\"" + text + "\" is not a date YYYY-MM-DD HH:MM:SS");
       return {{"date", text}};
     default:
       throw RunError("arguments of type " + std::to_string(type) + " cannot be written here");
@@ -92,10 +102,10 @@ struct Prefix {
   prisk::DataType type;
 };
 constexpr Prefix kAnyPrefixes[] = {
-    {"text:", prisk::SDT_TEXT},       {"bin:", prisk::SDT_BIN},     {"int:", prisk::SDT_INT},
-    {"int64:", prisk::SDT_INT64},     {"short:", prisk::SDT_SHORT}, {"byte:", prisk::SDT_BYTE},
-    {"float:", prisk::SDT_FLOAT},     {"double:", prisk::SDT_DOUBLE}, {"bool:", prisk::SDT_BOOL},
-    {"date:", prisk::SDT_DATE_TIME},  {"sub:", prisk::SDT_SUB_PTR},
+    {"text:", prisk::SDT_TEXT},      {"bin:", prisk::SDT_BIN},       {"int:", prisk::SDT_INT},
+    {"int64:", prisk::SDT_INT64},    {"short:", prisk::SDT_SHORT},   {"byte:", prisk::SDT_BYTE},
+    {"float:", prisk::SDT_FLOAT},    {"double:", prisk::SDT_DOUBLE}, {"bool:", prisk::SDT_BOOL},
+    {"date:", prisk::SDT_DATE_TIME}, {"sub:", prisk::SDT_SUB_PTR},
 };
 
 // The raw content of a text or byte set (ContentForm::kRaw), written piece by piece.
@@ -187,7 +197,8 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
                    std::to_string(given) + " given");
   }
   for (int i = given; i < declared; ++i) {
-    if ((cmd.args[i].state & (prisk::AS_HAS_DEFAULT_VALUE | prisk::AS_DEFAULT_VALUE_IS_EMPTY)) == 0) {
+    if ((cmd.args[i].state & (prisk::AS_HAS_DEFAULT_VALUE | prisk::AS_DEFAULT_VALUE_IS_EMPTY)) ==
+        0) {
       throw RunError(command + " needs argument " + std::to_string(i + 1) + " (" +
                      DescriptorText(cmd.args[i].name) + ")");
     }
@@ -210,11 +221,13 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
           // An output argument gets a variable named after the argument, starting at the value.
           const std::string name = DescriptorText(info.name);
           if (info.type == prisk::SDT_INT) {
-            forms.push_back({{"out_int", name}, {"init", ParseInteger<int32_t>(text, "a 32-bit integer")}});
+            forms.push_back(
+                {{"out_int", name}, {"init", ParseInteger<int32_t>(text, "a 32-bit integer")}});
           } else if (info.type == prisk::SDT_TEXT) {
             const std::string ansi = Utf8ToAnsi(text);
             if (!ansi.empty()) {
-              char* block = static_cast<char*>(host.Registry().Allocate(static_cast<int64_t>(ansi.size()) + 1));
+              char* block = static_cast<char*>(
+                  host.Registry().Allocate(static_cast<int64_t>(ansi.size()) + 1));
               if (block == nullptr) throw RunError("out of host memory");
               std::memcpy(block, ansi.c_str(), ansi.size() + 1);
               *outputs.TextSlot(name) = block;

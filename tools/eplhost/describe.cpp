@@ -12,7 +12,9 @@ using json = Json;
 
 namespace {
 
-json TextOrNull(const char* ansi) { return ansi == nullptr ? json(nullptr) : json(AnsiToUtf8(ansi)); }
+json TextOrNull(const char* ansi) {
+  return ansi == nullptr ? json(nullptr) : json(AnsiToUtf8(ansi));
+}
 
 // The category list: NUL-terminated texts one after another, closed by an empty text.
 std::vector<std::string> Categories(const prisk::LibInfo& info) {
@@ -111,20 +113,34 @@ json DescribeJson(Host& host) {
 
 std::string TypeDisplayName(Host& host, prisk::DataType type) {
   switch (type) {
-    case prisk::_SDT_NULL: return "无返回值";
-    case prisk::_SDT_ALL: return "通用型";
-    case prisk::SDT_BOOL: return "逻辑型";
-    case prisk::SDT_DATE_TIME: return "日期时间型";
-    case prisk::SDT_TEXT: return "文本型";
-    case prisk::SDT_BIN: return "字节集";
-    case prisk::SDT_SUB_PTR: return "子程序指针";
-    case prisk::SDT_BYTE: return "字节型";
-    case prisk::SDT_SHORT: return "短整数型";
-    case prisk::SDT_INT: return "整数型";
-    case prisk::SDT_INT64: return "长整数型";
-    case prisk::SDT_FLOAT: return "小数型";
-    case prisk::SDT_DOUBLE: return "双精度小数型";
-    default: break;
+    case prisk::_SDT_NULL:
+      return "无返回值";
+    case prisk::_SDT_ALL:
+      return "通用型";
+    case prisk::SDT_BOOL:
+      return "逻辑型";
+    case prisk::SDT_DATE_TIME:
+      return "日期时间型";
+    case prisk::SDT_TEXT:
+      return "文本型";
+    case prisk::SDT_BIN:
+      return "字节集";
+    case prisk::SDT_SUB_PTR:
+      return "子程序指针";
+    case prisk::SDT_BYTE:
+      return "字节型";
+    case prisk::SDT_SHORT:
+      return "短整数型";
+    case prisk::SDT_INT:
+      return "整数型";
+    case prisk::SDT_INT64:
+      return "长整数型";
+    case prisk::SDT_FLOAT:
+      return "小数型";
+    case prisk::SDT_DOUBLE:
+      return "双精度小数型";
+    default:
+      break;
   }
   const prisk::LibInfo& info = host.Descriptor();
   if (type >= 1 && static_cast<int64_t>(type) <= info.dataTypeCount) {
@@ -221,8 +237,8 @@ std::string DescribeText(Host& host) {
       out += " (" + DescriptorText(type.englishName) + ")";
     }
     std::string kind = (type.state & prisk::LDT_ENUM) != 0 ? "常量类型"
-                       : type.methodCount > 0          ? "类"
-                                                       : "类型";
+                       : type.methodCount > 0              ? "类"
+                                                           : "类型";
     if ((type.state & prisk::LDT_IS_HIDED) != 0) kind += "，隐藏";
     out += "  " + kind + "  标记 " + Hex(type.state) + "\n";
     if (type.explanation != nullptr && *type.explanation != '\0') {
@@ -238,7 +254,8 @@ std::string DescribeText(Host& host) {
       if (member.englishName != nullptr && *member.englishName != '\0') {
         out += " (" + DescriptorText(member.englishName) + ")";
       }
-      out += " = " + std::to_string(member.value) + "  " + TypeDisplayName(host, member.type) + "\n";
+      out +=
+          " = " + std::to_string(member.value) + "  " + TypeDisplayName(host, member.type) + "\n";
       if (member.explanation != nullptr && *member.explanation != '\0') {
         out += "      " + DescriptorText(member.explanation) + "\n";
       }

@@ -23,18 +23,42 @@ struct TypeNames {
 TypeNames NamesOf(Host& host, prisk::DataType type) {
   const char* english = "";
   switch (type) {
-    case prisk::_SDT_ALL: english = "all"; break;
-    case prisk::SDT_BOOL: english = "bool"; break;
-    case prisk::SDT_DATE_TIME: english = "date"; break;
-    case prisk::SDT_TEXT: english = "text"; break;
-    case prisk::SDT_BIN: english = "bin"; break;
-    case prisk::SDT_SUB_PTR: english = "subptr"; break;
-    case prisk::SDT_BYTE: english = "byte"; break;
-    case prisk::SDT_SHORT: english = "short"; break;
-    case prisk::SDT_INT: english = "int"; break;
-    case prisk::SDT_INT64: english = "int64"; break;
-    case prisk::SDT_FLOAT: english = "float"; break;
-    case prisk::SDT_DOUBLE: english = "double"; break;
+    case prisk::_SDT_ALL:
+      english = "all";
+      break;
+    case prisk::SDT_BOOL:
+      english = "bool";
+      break;
+    case prisk::SDT_DATE_TIME:
+      english = "date";
+      break;
+    case prisk::SDT_TEXT:
+      english = "text";
+      break;
+    case prisk::SDT_BIN:
+      english = "bin";
+      break;
+    case prisk::SDT_SUB_PTR:
+      english = "subptr";
+      break;
+    case prisk::SDT_BYTE:
+      english = "byte";
+      break;
+    case prisk::SDT_SHORT:
+      english = "short";
+      break;
+    case prisk::SDT_INT:
+      english = "int";
+      break;
+    case prisk::SDT_INT64:
+      english = "int64";
+      break;
+    case prisk::SDT_FLOAT:
+      english = "float";
+      break;
+    case prisk::SDT_DOUBLE:
+      english = "double";
+      break;
     default: {
       const prisk::LibInfo& info = host.Descriptor();
       if (type >= 1 && static_cast<int64_t>(type) <= info.dataTypeCount) {
@@ -47,22 +71,41 @@ TypeNames NamesOf(Host& host, prisk::DataType type) {
 }
 
 // Texts of the descriptor become Markdown text: the characters Markdown would read as markup
-// are escaped (an underscore inside a word is no markup), line breaks become blanks. "NULL" is what several explanations hold in place of
-// an explanation; the reference shows none there.
+// are escaped (an underscore inside a word is no markup), line breaks become blanks. "NULL" is what
+// several explanations hold in place of an explanation; the reference shows none there.
 std::string Escape(const std::string& text, bool inTable = false) {
   if (text == "NULL") return "";
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
-      case '\\': case '`': case '*': case '[': case ']': out += '\\'; out += c; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '|': out += inTable ? "\\|" : "|"; break;
-      case '\r': break;
-      case '\n': out += ' '; break;
-      default: out += c;
+      case '\\':
+      case '`':
+      case '*':
+      case '[':
+      case ']':
+        out += '\\';
+        out += c;
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '|':
+        out += inTable ? "\\|" : "|";
+        break;
+      case '\r':
+        break;
+      case '\n':
+        out += ' ';
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -123,7 +166,9 @@ std::map<std::string, std::string> ReadNotes(std::string_view text) {
   return sections;
 }
 
-std::string CategoryName(const std::string& text) { return text.size() >= 4 ? text.substr(4) : text; }
+std::string CategoryName(const std::string& text) {
+  return text.size() >= 4 ? text.substr(4) : text;
+}
 
 std::vector<std::string> CategoryList(const prisk::LibInfo& info) {
   std::vector<std::string> out;
@@ -144,7 +189,8 @@ const prisk::LibDataTypeInfo* ClassOf(const prisk::LibInfo& info) {
 
 class Writer {
  public:
-  Writer(Host& host, const std::map<std::string, std::string>& notes) : host_(host), notes_(notes) {}
+  Writer(Host& host, const std::map<std::string, std::string>& notes)
+      : host_(host), notes_(notes) {}
 
   std::string Write() {
     const prisk::LibInfo& info = host_.Descriptor();
@@ -155,8 +201,9 @@ class Writer {
 
     out_ << "# " << libraryName_ << " " << info.majorVersion << "." << info.minorVersion << "."
          << info.buildNumber << " 命令参考 / Command reference\n\n";
-    out_ << "<!-- Made by `eplhost describe --markdown --examples docs/command_examples.md` from the "
-            "library's descriptor; edit the examples file or the catalogue, not this file. -->\n\n";
+    out_
+        << "<!-- Made by `eplhost describe --markdown --examples docs/command_examples.md` from the "
+           "library's descriptor; edit the examples file or the catalogue, not this file. -->\n\n";
     out_ << Inline(info.description) << "\n\n";
     Section(":intro");
 
@@ -177,8 +224,8 @@ class Writer {
       out_ << "\n";
     }
     if (klass != nullptr) {
-      out_ << "- [类 " << className_ << "](#" << Anchor("类 " + className_) << ")：" << klass->methodCount
-           << " 个方法\n";
+      out_ << "- [类 " << className_ << "](#" << Anchor("类 " + className_) << ")："
+           << klass->methodCount << " 个方法\n";
     }
     out_ << "- [常量类型](#常量类型)：";
     bool first = true;
@@ -262,7 +309,8 @@ class Writer {
     out_ << "调用格式： 〈" << result << "〉 " << (method ? "对象．" : "") << name << " （";
     for (int a = 0; a < cmd.argCount && cmd.args != nullptr; ++a) {
       const prisk::ArgInfo& arg = cmd.args[a];
-      bool optional = (arg.state & (prisk::AS_HAS_DEFAULT_VALUE | prisk::AS_DEFAULT_VALUE_IS_EMPTY)) != 0;
+      bool optional =
+          (arg.state & (prisk::AS_HAS_DEFAULT_VALUE | prisk::AS_DEFAULT_VALUE_IS_EMPTY)) != 0;
       std::string item = TypeDisplayName(host_, arg.type);
       if ((arg.state & prisk::AS_RECEIVE_VAR) != 0) item += "变量";
       item += " " + DescriptorText(arg.name);

@@ -31,7 +31,9 @@ class Host {
   std::optional<int> FindCommand(std::string_view name) const;
   bool IsMethod(int index) const { return Command(index).category == -1; }
   // The class's lifecycle commands, found by their flags; nothing when the library has none.
-  std::optional<int> ConstructCommand() const { return commandWithFlag(prisk::CT_IS_OBJ_CONSTURCT_CMD); }
+  std::optional<int> ConstructCommand() const {
+    return commandWithFlag(prisk::CT_IS_OBJ_CONSTURCT_CMD);
+  }
   std::optional<int> FreeCommand() const { return commandWithFlag(prisk::CT_IS_OBJ_FREE_CMD); }
   std::optional<int> CopyCommand() const { return commandWithFlag(prisk::CT_IS_OBJ_COPY_CMD); }
 

@@ -44,12 +44,15 @@ struct StringSink {
 };
 struct StreamSink {
   std::ostream& out;
-  void Append(std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
+  void Append(std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
 };
 
 // A JSON string of UTF-8 that comes in pieces, each piece escaped on its own.
 template <class Sink>
-void WriteStringPieces(Sink& sink, const std::function<void(const std::function<void(std::string_view)>&)>& pieces) {
+void WriteStringPieces(
+    Sink& sink, const std::function<void(const std::function<void(std::string_view)>&)>& pieces) {
   sink.Append("\"");
   pieces([&](std::string_view piece) {
     const std::string quoted =

@@ -58,7 +58,8 @@ const ArgForm& FindForm(const json& arg, const std::string& where) {
   }
   if (found == nullptr) throw RunError(where + ": unknown argument form " + arg.dump());
   for (auto it = arg.begin(); it != arg.end(); ++it) {
-    if (it.key() != found->key && !(it.key() == "init" && std::strcmp(found->key, "out_int") == 0)) {
+    if (it.key() != found->key &&
+        !(it.key() == "init" && std::strcmp(found->key, "out_int") == 0)) {
       throw RunError(where + ": unexpected key \"" + it.key() + "\"");
     }
   }
@@ -90,8 +91,8 @@ int64_t Int64Of(const json& value, const std::string& where) {
     }
     return n;
   }
-  return IntegerIn(value, std::numeric_limits<int64_t>::min(),
-                   std::numeric_limits<int64_t>::max(), where);
+  return IntegerIn(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                   where);
 }
 
 double NumberOf(const json& value, const std::string& where) {
@@ -116,19 +117,32 @@ void ExpectTrue(const json& value, const std::string& where) {
 
 std::string TypeName(DataType type) {
   switch (type) {
-    case prisk::_SDT_ALL: return "any";
-    case prisk::SDT_BOOL: return "bool";
-    case prisk::SDT_DATE_TIME: return "date";
-    case prisk::SDT_TEXT: return "text";
-    case prisk::SDT_BIN: return "byte set";
-    case prisk::SDT_SUB_PTR: return "subroutine pointer";
-    case prisk::SDT_BYTE: return "byte";
-    case prisk::SDT_SHORT: return "short";
-    case prisk::SDT_INT: return "int";
-    case prisk::SDT_INT64: return "int64";
-    case prisk::SDT_FLOAT: return "float";
-    case prisk::SDT_DOUBLE: return "double";
-    default: return "type " + std::to_string(type);
+    case prisk::_SDT_ALL:
+      return "any";
+    case prisk::SDT_BOOL:
+      return "bool";
+    case prisk::SDT_DATE_TIME:
+      return "date";
+    case prisk::SDT_TEXT:
+      return "text";
+    case prisk::SDT_BIN:
+      return "byte set";
+    case prisk::SDT_SUB_PTR:
+      return "subroutine pointer";
+    case prisk::SDT_BYTE:
+      return "byte";
+    case prisk::SDT_SHORT:
+      return "short";
+    case prisk::SDT_INT:
+      return "int";
+    case prisk::SDT_INT64:
+      return "int64";
+    case prisk::SDT_FLOAT:
+      return "float";
+    case prisk::SDT_DOUBLE:
+      return "double";
+    default:
+      return "type " + std::to_string(type);
   }
 }
 
@@ -204,16 +218,16 @@ prisk::HostValue CallFrame::Marshal(const prisk::ArgInfo& declared, const json& 
 
   const bool receivesVariable = (declared.state & prisk::AS_RECEIVE_VAR) != 0;
   if (form.output != receivesVariable) {
-    throw RunError(where + (receivesVariable ? ": receives a variable (out_text, out_int or omit)"
-                                             : ": " + key + " needs an argument that receives a variable"));
+    throw RunError(where + (receivesVariable
+                                ? ": receives a variable (out_text, out_int or omit)"
+                                : ": " + key + " needs an argument that receives a variable"));
   }
   if (declared.type != prisk::_SDT_ALL && declared.type != form.type &&
       !(IsLibraryType(declared.type) && form.type == prisk::SDT_PRISK_JSON)) {
-    throw RunError(where + ": " + key + " does not fit a " + TypeName(declared.type) +
-                   " argument");
+    throw RunError(where + ": " + key + " does not fit a " + TypeName(declared.type) + " argument");
   }
   record.type = form.type == prisk::SDT_PRISK_JSON && IsLibraryType(declared.type) ? declared.type
-                                                                                    : form.type;
+                                                                                   : form.type;
 
   if (key == "text") {
     record.text = HostTextCopy(Utf8ToAnsi(StringOf(value, where)));
@@ -223,7 +237,8 @@ prisk::HostValue CallFrame::Marshal(const prisk::ArgInfo& declared, const json& 
     ExpectTrue(value, where);
   } else if (key == "bin_hex") {
     std::string bytes = HexOf(value, where);
-    void* block = host_.Registry().Allocate(static_cast<int64_t>(bytes.size()) + prisk::kHostBytesHeader);
+    void* block =
+        host_.Registry().Allocate(static_cast<int64_t>(bytes.size()) + prisk::kHostBytesHeader);
     if (block == nullptr) throw RunError("out of host memory");
     temporaries_.push_back(block);
     auto* set = static_cast<prisk::HostBytes*>(block);
@@ -437,8 +452,9 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
           bytesSink(data);
           answer = {{"bytes_length", bytes->length}};
         } else if (form == ContentForm::kRaw) {
-          answer = {{"bytes_hex", json::binary(json::binary_t::container_type(data.begin(), data.end()),
-                                               kRawBytes)}};
+          answer = {
+              {"bytes_hex",
+               json::binary(json::binary_t::container_type(data.begin(), data.end()), kRawBytes)}};
         } else {
           answer = {{"bytes_hex", ToHex(data)}};
         }

@@ -94,10 +94,17 @@ class CurlClient final : public Client {
     Timeouts* timeouts = TimeoutsOf(handle);
     if (!timeouts) return false;
     switch (option) {
-      case kOptionConnectTimeout: timeouts->connect_ms = value; return true;
-      case kOptionSendTimeout: timeouts->send_ms = value; return true;
-      case kOptionReceiveTimeout: timeouts->receive_ms = value; return true;
-      default: return false;
+      case kOptionConnectTimeout:
+        timeouts->connect_ms = value;
+        return true;
+      case kOptionSendTimeout:
+        timeouts->send_ms = value;
+        return true;
+      case kOptionReceiveTimeout:
+        timeouts->receive_ms = value;
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -196,9 +203,15 @@ class CurlClient final : public Client {
     if (!object || object->magic != kMagic) return;
     object->magic = 0;
     switch (object->kind) {
-      case Kind::kSession: delete static_cast<Session*>(object); break;
-      case Kind::kConnection: delete static_cast<Connection*>(object); break;
-      case Kind::kRequest: delete static_cast<Request*>(object); break;
+      case Kind::kSession:
+        delete static_cast<Session*>(object);
+        break;
+      case Kind::kConnection:
+        delete static_cast<Connection*>(object);
+        break;
+      case Kind::kRequest:
+        delete static_cast<Request*>(object);
+        break;
     }
   }
 };

@@ -21,13 +21,20 @@ std::string_view Trim(std::string_view text) {
 
 std::string_view LevelHeaderName(uint32_t level) {
   switch (level) {
-    case kQueryContentType: return "Content-Type";
-    case kQueryContentLength: return "Content-Length";
-    case kQueryDate: return "Date";
-    case kQueryContentEncoding: return "Content-Encoding";
-    case kQueryLocation: return "Location";
-    case kQuerySetCookie: return "Set-Cookie";
-    default: return {};
+    case kQueryContentType:
+      return "Content-Type";
+    case kQueryContentLength:
+      return "Content-Length";
+    case kQueryDate:
+      return "Date";
+    case kQueryContentEncoding:
+      return "Content-Encoding";
+    case kQueryLocation:
+      return "Location";
+    case kQuerySetCookie:
+      return "Set-Cookie";
+    default:
+      return {};
   }
 }
 

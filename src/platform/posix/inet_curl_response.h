@@ -35,7 +35,7 @@ class ResponseHeaders {
   std::string status_line_;
   std::string status_text_;  // the status number as text
   int status_ = 0;
-  std::string raw_;          // status line and header lines, each closed by CR LF
+  std::string raw_;  // status line and header lines, each closed by CR LF
   std::vector<std::pair<size_t, size_t>> lines_;  // offsets of header lines in raw_
   bool complete_ = false;
 };

@@ -25,8 +25,8 @@ Transfer::~Transfer() {
   curl_slist_free_all(header_list_);
 }
 
-bool Transfer::Start(const RequestSettings& settings, const char* headers,
-                     uint32_t headers_length, const void* body, uint32_t body_length) {
+bool Transfer::Start(const RequestSettings& settings, const char* headers, uint32_t headers_length,
+                     const void* body, uint32_t body_length) {
   if (easy_) return false;  // sent once only
   EnsureCurlInitialised();
   easy_ = curl_easy_init();

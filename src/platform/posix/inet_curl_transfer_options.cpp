@@ -83,7 +83,8 @@ void Transfer::Configure(const RequestSettings& settings, const char* headers,
 
   // An unknown issuer is refused whatever the flags, as on Windows.
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, (settings.flags & kFlagIgnoreCertCnInvalid) ? 0L : 2L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST,
+                   (settings.flags & kFlagIgnoreCertCnInvalid) ? 0L : 2L);
   if (settings.flags & kFlagIgnoreCertDateInvalid) IgnoreCertificateDates(e);
 
   bool post = settings.verb == "POST";

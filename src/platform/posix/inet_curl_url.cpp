@@ -138,8 +138,14 @@ bool CrackUrl(std::string_view url, UrlParts* parts) {
     std::string_view user = userinfo.substr(0, colon);
     std::string_view password =
         colon == std::string_view::npos ? std::string_view() : userinfo.substr(colon + 1);
-    if (user.size() < kUserNameCapacity) parts->user = user; else ok = false;
-    if (password.size() < kPasswordCapacity) parts->password = password; else ok = false;
+    if (user.size() < kUserNameCapacity)
+      parts->user = user;
+    else
+      ok = false;
+    if (password.size() < kPasswordCapacity)
+      parts->password = password;
+    else
+      ok = false;
   }
 
   std::string_view host = authority;
@@ -157,7 +163,10 @@ bool CrackUrl(std::string_view url, UrlParts* parts) {
     port = host.substr(colon + 1);
     host = host.substr(0, colon);
   }
-  if (host.size() < kHostNameCapacity) parts->host = host; else ok = false;
+  if (host.size() < kHostNameCapacity)
+    parts->host = host;
+  else
+    ok = false;
 
   parts->port = default_port;
   if (!port.empty()) {
@@ -171,7 +180,10 @@ bool CrackUrl(std::string_view url, UrlParts* parts) {
   }
 
   std::string_view path = url.substr(authority_end);
-  if (path.size() < kUrlPathCapacity) parts->path = path; else ok = false;
+  if (path.size() < kUrlPathCapacity)
+    parts->path = path;
+  else
+    ok = false;
   return ok;
 }
 

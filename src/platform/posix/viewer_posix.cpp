@@ -26,8 +26,7 @@ bool HaveDisplay() {
 // test program linking the library statically). It is never unloaded: GTK cannot be.
 PriskViewerShowFn LoadViewerModule() {
   Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&LoadViewerModule), &self) == 0 ||
-      self.dli_fname == nullptr) {
+  if (dladdr(reinterpret_cast<void*>(&LoadViewerModule), &self) == 0 || self.dli_fname == nullptr) {
     return nullptr;
   }
   std::string path = self.dli_fname;

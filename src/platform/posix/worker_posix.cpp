@@ -107,25 +107,26 @@ void DispatchThreadTasks() {
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   std::shared_ptr<ThreadQueue> queue = MyQueue();
   auto completion = std::make_shared<Completion>();
-  const bool started = posix::StartOnWorkerThread([queue, completion, task = std::move(task)]() mutable {
-    try {
-      task();
-    } catch (...) {
-    }
-    task = nullptr;  // whatever the task owns goes before the waiter hears of the end
-    {
-      std::lock_guard<std::mutex> lock(queue->mutex);
-      completion->done = true;
-    }
-    queue->wake.notify_all();
-  });
+  const bool started =
+      posix::StartOnWorkerThread([queue, completion, task = std::move(task)]() mutable {
+        try {
+          task();
+        } catch (...) {
+        }
+        task = nullptr;  // whatever the task owns goes before the waiter hears of the end
+        {
+          std::lock_guard<std::mutex> lock(queue->mutex);
+          completion->done = true;
+        }
+        queue->wake.notify_all();
+      });
   if (!started) return WaitOutcome::kNotStarted;
 
   std::unique_lock<std::mutex> lock(queue->mutex);
   for (;;) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
-    bool woken = queue->wake.wait_until(
-        lock, deadline, [&] { return completion->done || !queue->tasks.empty(); });
+    bool woken = queue->wake.wait_until(lock, deadline,
+                                        [&] { return completion->done || !queue->tasks.empty(); });
     if (completion->done) return WaitOutcome::kFinished;
     if (!woken) return WaitOutcome::kGaveUp;
     // Like the message drain on Windows: take tasks until the queue is empty, those that the

@@ -24,8 +24,8 @@ int32_t ThroughUnits(UINT from, UINT to, const char* bytes, int32_t count, char*
   int32_t n = MultiByteToWideChar(from, 0, bytes, count, units, room);
   if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     room = MultiByteToWideChar(from, 0, bytes, count, nullptr, 0);
-    void* larger = room > 0 ? std::realloc(units, static_cast<size_t>(room) * sizeof(wchar_t))
-                            : nullptr;
+    void* larger =
+        room > 0 ? std::realloc(units, static_cast<size_t>(room) * sizeof(wchar_t)) : nullptr;
     if (larger != nullptr) {
       units = static_cast<wchar_t*>(larger);
       n = MultiByteToWideChar(from, 0, bytes, count, units, room);
@@ -33,9 +33,9 @@ int32_t ThroughUnits(UINT from, UINT to, const char* bytes, int32_t count, char*
   }
   int32_t upToZero = 0;
   while (upToZero < n && units[upToZero] != 0) ++upToZero;
-  int32_t size = upToZero == 0 ? 0
-                               : WideCharToMultiByte(to, 0, units, upToZero, out, capacity,
-                                                     nullptr, nullptr);
+  int32_t size = upToZero == 0
+                     ? 0
+                     : WideCharToMultiByte(to, 0, units, upToZero, out, capacity, nullptr, nullptr);
   std::free(units);
   return size;
 }
@@ -52,8 +52,8 @@ int32_t MultiByteToWide(CodePage cp, const char* bytes, int32_t count, char16_t*
 int32_t WideToMultiByte(CodePage cp, const char16_t* units, int32_t count, char* out,
                         int32_t capacity) {
   if (units == nullptr || count <= 0 || capacity < 0) return 0;
-  return WideCharToMultiByte(CodePageId(cp), 0, reinterpret_cast<const wchar_t*>(units), count,
-                             out, capacity, nullptr, nullptr);
+  return WideCharToMultiByte(CodePageId(cp), 0, reinterpret_cast<const wchar_t*>(units), count, out,
+                             capacity, nullptr, nullptr);
 }
 
 int32_t AnsiToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity) {

@@ -8,9 +8,7 @@
 namespace prisk::inet {
 namespace {
 
-void CopyPart(const char* text, DWORD length, std::string& part) {
-  part.assign(text, length);
-}
+void CopyPart(const char* text, DWORD length, std::string& part) { part.assign(text, length); }
 
 class WinInetClient final : public Client {
  public:
@@ -74,15 +72,16 @@ class WinInetClient final : public Client {
 
   bool Send(Handle request, const char* headers, uint32_t headersLength, const void* body,
             uint32_t bodyLength) override {
-    return HttpSendRequestA(request, headers, headersLength, const_cast<void*>(body),
-                            bodyLength) != FALSE;
+    return HttpSendRequestA(request, headers, headersLength, const_cast<void*>(body), bodyLength) !=
+           FALSE;
   }
 
   bool Query(Handle request, uint32_t level, void* buffer, uint32_t* length, uint32_t* index,
              uint32_t* error) override {
     DWORD size = *length;
     DWORD headerIndex = index != nullptr ? *index : 0;
-    BOOL ok = HttpQueryInfoA(request, level, buffer, &size, index != nullptr ? &headerIndex : nullptr);
+    BOOL ok =
+        HttpQueryInfoA(request, level, buffer, &size, index != nullptr ? &headerIndex : nullptr);
     *length = size;
     if (index != nullptr) *index = headerIndex;
     *error = ok ? 0 : GetLastError();

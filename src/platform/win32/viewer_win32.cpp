@@ -52,11 +52,10 @@ void ShowTextViewer(const char* caption, const char* text) {
 
   RECT client{};
   GetClientRect(window, &client);
-  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kEditStyle, 0, 0, client.right,
-                              client.bottom, window, reinterpret_cast<HMENU>(kEditId), instance,
-                              nullptr);
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               FALSE);
+  HWND edit =
+      CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", kEditStyle, 0, 0, client.right, client.bottom,
+                      window, reinterpret_cast<HMENU>(kEditId), instance, nullptr);
+  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   SetDlgItemTextA(window, kEditId, text);
   SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(&JsonViewerProc));
   ShowWindow(window, SW_SHOW);

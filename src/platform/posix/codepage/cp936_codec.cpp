@@ -52,7 +52,8 @@ struct Tables {
       if (encode[u] == 0) encode[u] = '?';
     for (size_t i = 0; i + 1 < sizeof kCp936EncodeExtras / sizeof kCp936EncodeExtras[0]; i += 2)
       encode[kCp936EncodeExtras[i]] = kCp936EncodeExtras[i + 1];
-    for (int b = 0; b < 0x100; ++b) utf8Single[b] = PackUtf8(single[b] != 0 || b == 0 ? single[b] : u'?');
+    for (int b = 0; b < 0x100; ++b)
+      utf8Single[b] = PackUtf8(single[b] != 0 || b == 0 ? single[b] : u'?');
     for (int c = 0; c < 65536; ++c) utf8Pair[c] = PackUtf8(pair[c]);
   }
 };
@@ -80,8 +81,7 @@ inline bool CopyRun8(const unsigned char*& s, char* out, int64_t& written, int64
 }
 
 template <Mode kMode>
-int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
-                    int64_t capacity) {
+int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out, int64_t capacity) {
   const Tables& t = GetTables();
   int64_t written = 0;
   while (s < end) {
@@ -113,8 +113,7 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
 }
 
 template <Mode kMode>
-int32_t Utf8ToCp936(const unsigned char* s, const unsigned char* end, char* out,
-                    int64_t capacity) {
+int32_t Utf8ToCp936(const unsigned char* s, const unsigned char* end, char* out, int64_t capacity) {
   const uint16_t* enc = GetTables().encode;
   int64_t written = 0;
   auto put = [&](uint16_t code) -> bool {

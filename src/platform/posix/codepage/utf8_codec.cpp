@@ -5,9 +5,7 @@
 #include <cstring>
 
 namespace prisk::utf8 {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int32_t ToWide(const char* bytes, int32_t count, char16_t* out, int32_t capacity) {
   if (bytes == nullptr || count <= 0 || capacity < 0) return 0;

@@ -45,7 +45,7 @@ inline int ReadOne(const unsigned char* s, const unsigned char* end, uint32_t& c
     return 2;
   }
   if (b < 0xF0) {
-    uint32_t high = ((b & 0x0F) << 6) | c1;  // the code point's top ten bits
+    uint32_t high = ((b & 0x0F) << 6) | c1;                         // the code point's top ten bits
     if (high < 0x20 || (high >= 0x360 && high <= 0x37F)) return 2;  // overlong, surrogate
     if (!IsCont(s + 2, end)) return 2;
     cp = (high << 6) | (s[2] & 0x3F);

@@ -15,5 +15,4 @@ extern "C" {
 // Linux stand-in for the thread's other window messages); `pump` may be null.
 using PriskViewerShowFn = int (*)(const char* caption, const char* text, size_t textLength,
                                   void (*pump)());
-
 }
