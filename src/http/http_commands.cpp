@@ -72,12 +72,8 @@ PRISK_DEFINE_COMMAND(PriskGetHttpText) {
   WriteOutputs(job, argCount, args);
 }
 
-PRISK_DEFINE_COMMAND(PriskGetHttpImage) {
-  http::HttpJob job;
-  http::PrepareHttpJob(args, argCount, job, true, 0);
-  result->bytes = BodyBytes(job);
-  WriteOutputs(job, argCount, args);
-}
+// The image command is the file command under another name: the bytes as received.
+PRISK_DEFINE_COMMAND(PriskGetHttpImage) { PriskGetHttpFileBody(result, argCount, args); }
 
 PRISK_DEFINE_COMMAND(PriskGetHttpStatus) {
   http::HttpJob job;

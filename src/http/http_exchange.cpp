@@ -177,49 +177,47 @@ bool HttpExchange::SendRequest(std::string_view extraHeaders, bool acceptGzip, c
   return sent;
 }
 
-std::string HttpExchange::QueryHeaderText(uint32_t level) {
-  if (request_ == nullptr) return {};
+// The size first, then the value into a buffer of that size. Wine reports too small a size for
+// values holding non-ASCII bytes and then asks for more; Windows gets it right the first time.
+// With an index, a successful query moves it on by one; a failed one leaves it where it was.
+bool HttpExchange::QueryValue(uint32_t level, uint32_t* index, std::string& value) {
   uint32_t length = 0;
   uint32_t error = 0;
-  if (client_.Query(request_, level, nullptr, &length, nullptr, &error) || length == 0) return {};
-  // Wine reports too small a size for values holding non-ASCII bytes and then asks for more;
-  // Windows gets it right the first time.
+  uint32_t probeIndex = index != nullptr ? *index : 0;
+  if (client_.Query(request_, level, nullptr, &length, index != nullptr ? &probeIndex : nullptr,
+                    &error) ||
+      length == 0) {
+    return false;
+  }
   for (int attempt = 0; attempt < 4; ++attempt) {
-    std::string text(length, '\0');
+    value.assign(length, '\0');
     uint32_t size = length;
-    if (client_.Query(request_, level, text.data(), &size, nullptr, &error)) {
-      text.resize(::strnlen(text.data(), text.size()));
-      return text;
+    if (client_.Query(request_, level, value.data(), &size, index, &error)) {
+      value.resize(::strnlen(value.data(), value.size()));
+      return true;
     }
     if (error != inet::kErrorInsufficientBuffer || size <= length) break;
     length = size;
   }
-  return {};
+  return false;
+}
+
+std::string HttpExchange::QueryHeaderText(uint32_t level) {
+  std::string text;
+  if (request_ == nullptr || !QueryValue(level, nullptr, text)) return {};
+  return text;
 }
 
 void HttpExchange::CaptureCookies() {
   uint32_t index = 0;
-  for (;;) {
-    uint32_t length = 0;
-    uint32_t error = 0;
-    uint32_t probeIndex = index;
-    client_.Query(request_, inet::kQuerySetCookie, nullptr, &length, &probeIndex, &error);
-    if (length == 0) break;
-    std::string value(length, '\0');
-    uint32_t size = length;
-    bool ok = client_.Query(request_, inet::kQuerySetCookie, value.data(), &size, &index, &error);
-    if (!ok && error == inet::kErrorInsufficientBuffer && size > length) {
-      value.assign(size, '\0');
-      ok = client_.Query(request_, inet::kQuerySetCookie, value.data(), &size, &index, &error);
-    }
-    // A query that fails leaves the index where it was: asking again would never end.
-    if (!ok) break;
+  std::string value;
+  // A query that fails leaves the index where it was: asking again would never end.
+  while (QueryValue(inet::kQuerySetCookie, &index, value)) {
     // Room for the separator and the value first, so that running out of memory here leaves
     // the cookies captured so far without a dangling separator.
-    const size_t valueLength = ::strnlen(value.data(), value.size());
-    cookies_.reserve(cookies_.size() + 2 + valueLength);
+    cookies_.reserve(cookies_.size() + 2 + value.size());
     if (index > 1) cookies_.append("\r\n");
-    cookies_.append(value.data(), valueLength);
+    cookies_.append(value);
   }
 }
 

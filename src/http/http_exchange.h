@@ -75,6 +75,7 @@ class HttpExchange {
   void CaptureResponse();
   bool CaptureContentEncoding();
   void CaptureCookies();
+  bool QueryValue(uint32_t level, uint32_t* index, std::string& value);
 
   inet::Client& client_;
   inet::Handle session_ = nullptr;

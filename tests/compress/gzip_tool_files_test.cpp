@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gzip_test_util.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -18,21 +18,10 @@ using namespace gzip_test;
 // Fixtures live in the build folder. Linux makes them here with the tools; Windows programs
 // under Wine cannot run those tools, so the Windows build reads what make_fixtures.sh wrote
 // into its build folder beforehand, reaching the Unix path through Wine's drive Z:.
-std::string FixtureDir() {
-#ifdef _WIN32
-  return std::string("Z:") + PRISK_TEST_BINARY_DIR + "/compress_fixtures";
-#else
-  return std::string(PRISK_TEST_BINARY_DIR) + "/compress_fixtures";
-#endif
-}
+std::string FixtureDir() { return prisk_test::BuildFolderPath("compress_fixtures"); }
 
 bool ReadFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  content = s.str();
-  return true;
+  return prisk_test::ReadWholeFile(path, content);
 }
 
 std::string Fixture(const std::string& name) {

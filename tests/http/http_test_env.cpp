@@ -1,10 +1,10 @@
 // The HTTP suites' shared helpers: servers.json, URLs, argument records, answers, wire parsing.
 #include "http_test_env.h"
 
+#include "support/test_files.h"
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #ifdef _WIN32
 #include "platform/win32/windows_api.h"
@@ -13,23 +13,10 @@
 namespace http_test {
 namespace {
 
-// The fixture's folder. The Windows build under Wine reaches the Unix path through drive Z:.
-std::string StateDir() {
-#ifdef _WIN32
-  return std::string("Z:") + PRISK_TEST_BINARY_DIR + "/http_servers";
-#else
-  return std::string(PRISK_TEST_BINARY_DIR) + "/http_servers";
-#endif
-}
+using prisk_test::ReadWholeFile;
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  content = s.str();
-  return true;
-}
+// The fixture's folder.
+std::string StateDir() { return prisk_test::BuildFolderPath("http_servers"); }
 
 Servers LoadServers() {
   Servers s;

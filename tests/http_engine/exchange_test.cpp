@@ -96,7 +96,9 @@ TEST(HttpExchangeHeaders, VerbAndBodyRules) {
     Exchange(client, "http://h/", c.verb, "", false, &body);
     EXPECT_EQ(client.openRequestVerb, c.expectedVerb);
     EXPECT_EQ(client.sentBodyNull, !c.bodySent) << c.verb;
-    if (c.bodySent) EXPECT_EQ(client.sentBody, body);
+    if (c.bodySent) {
+      EXPECT_EQ(client.sentBody, body);
+    }
   }
   FakeClient empty;
   Exchange(empty, "http://h/", "POST", "", false);

@@ -92,16 +92,26 @@ bool PostThreadTask(uint64_t queueId, ThreadTask task, void* context) {
   return true;
 }
 
-void DispatchThreadTasks() {
-  std::shared_ptr<ThreadQueue> queue = MyQueue();
-  std::unique_lock<std::mutex> lock(queue->mutex);
-  while (!queue->tasks.empty()) {
-    PostedTask posted = queue->tasks.front();
-    queue->tasks.pop_front();
+namespace {
+
+// Like the message drain on Windows: takes tasks until the queue is empty, those that the tasks
+// themselves post included. Each runs with the queue unlocked.
+void DrainTasks(ThreadQueue& queue, std::unique_lock<std::mutex>& lock) {
+  while (!queue.tasks.empty()) {
+    PostedTask posted = queue.tasks.front();
+    queue.tasks.pop_front();
     lock.unlock();
     posted.task(posted.context);
     lock.lock();
   }
+}
+
+}  // namespace
+
+void DispatchThreadTasks() {
+  std::shared_ptr<ThreadQueue> queue = MyQueue();
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  DrainTasks(*queue, lock);
 }
 
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
@@ -129,15 +139,7 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
                                         [&] { return completion->done || !queue->tasks.empty(); });
     if (completion->done) return WaitOutcome::kFinished;
     if (!woken) return WaitOutcome::kGaveUp;
-    // Like the message drain on Windows: take tasks until the queue is empty, those that the
-    // tasks themselves post included.
-    while (!queue->tasks.empty()) {
-      PostedTask posted = queue->tasks.front();
-      queue->tasks.pop_front();
-      lock.unlock();
-      posted.task(posted.context);
-      lock.lock();
-    }
+    DrainTasks(*queue, lock);
     lock.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     lock.lock();

@@ -6,18 +6,25 @@
 #include "platform/win32/windows_api.h"
 
 namespace prisk::platform {
+namespace {
+
+CalendarTime FieldsFromSystemTime(const SYSTEMTIME& time) {
+  CalendarTime fields;
+  fields.year = time.wYear;
+  fields.month = time.wMonth;
+  fields.day = time.wDay;
+  fields.hour = time.wHour;
+  fields.minute = time.wMinute;
+  fields.second = time.wSecond;
+  return fields;
+}
+
+}  // namespace
 
 CalendarTime CurrentUtcTime() {
   SYSTEMTIME now;
   GetSystemTime(&now);
-  CalendarTime fields;
-  fields.year = now.wYear;
-  fields.month = now.wMonth;
-  fields.day = now.wDay;
-  fields.hour = now.wHour;
-  fields.minute = now.wMinute;
-  fields.second = now.wSecond;
-  return fields;
+  return FieldsFromSystemTime(now);
 }
 
 std::optional<CalendarTime> ParseDateTime(const std::string& text) {
@@ -29,14 +36,7 @@ std::optional<CalendarTime> ParseDateTime(const std::string& text) {
   if (FAILED(VarDateFromStr(wide.data(), LANG_USER_DEFAULT, 0, &date))) return std::nullopt;
   SYSTEMTIME parsed;
   if (!VariantTimeToSystemTime(date, &parsed)) return std::nullopt;
-  CalendarTime fields;
-  fields.year = parsed.wYear;
-  fields.month = parsed.wMonth;
-  fields.day = parsed.wDay;
-  fields.hour = parsed.wHour;
-  fields.minute = parsed.wMinute;
-  fields.second = parsed.wSecond;
-  return fields;
+  return FieldsFromSystemTime(parsed);
 }
 
 std::optional<int32_t> LocalSeconds(const CalendarTime& fields) {
