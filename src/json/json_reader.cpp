@@ -25,9 +25,9 @@ inline uint32_t Reader::CloseFrame() {
   uint32_t base = frame.slot + 1;
   uint32_t count = static_cast<uint32_t>(stack_.size() - base);
   if (frame.object) {
-    Raw::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2, &memo_);
+    Raw::AdoptObject(stack_[frame.slot], stack_.data() + base, count / 2, &memo_, &arena_);
   } else {
-    Raw::AdoptArray(stack_[frame.slot], stack_.data() + base, count);
+    Raw::AdoptArray(stack_[frame.slot], stack_.data() + base, count, &arena_);
   }
   stack_.DropTaken(base);
   frames_.pop_back();
@@ -56,7 +56,7 @@ inline uint32_t Reader::CloseFrame() {
     case Tok::String: {
       std::string_view bytes;
       if (!DecodeString(t, bytes)) return ValueFailed(at.slot);
-      Raw::PutStringFromText(stack_[at.slot], bytes, ReadableEnd(t, bytes));
+      Raw::PutStringFromText(stack_[at.slot], bytes, ReadableEnd(t, bytes), &arena_);
       break;
     }
     case Tok::Number:
@@ -132,7 +132,7 @@ inline uint32_t Reader::CloseFrame() {
   std::string_view nameBytes;
   if (!DecodeString(t, nameBytes)) return false;
   JsonValue name;
-  Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes));
+  Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes), &arena_);
   Token colon;
   ReadToken(colon);
   if (colon.type != Tok::MemberSeparator) {

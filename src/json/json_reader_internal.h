@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json_arena.h"
 #include "json/json_value.h"
 #include "json/json_value_store.h"
 
@@ -114,7 +115,7 @@ class ValueStack {
 class Reader {
  public:
   explicit Reader(std::string_view text)
-      : begin_(text.data()), end_(text.data() + text.size()), cur_(begin_) {}
+      : begin_(text.data()), end_(text.data() + text.size()), cur_(begin_), arena_(text.size()) {}
 
   bool Parse(JsonValue& target, std::string& errorText);
 
@@ -166,6 +167,7 @@ class Reader {
   const char* end_;
   const char* cur_;
 
+  JsonArena arena_;   // the document's stores and long strings
   ValueStack stack_;  // slot 0 is the root; containers' children follow them
   std::vector<Frame> frames_;
   std::string scratch_;

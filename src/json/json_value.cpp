@@ -15,11 +15,18 @@ using Raw = JsonValueAccess;  // the byte-level access to values
 
 namespace {
 
-constexpr uint8_t kTagObject = 1;  // low bit of a link: the linked store is an ObjectStore
+// Low bits of a link on the destruction list (stores are 8-aligned).
+constexpr uintptr_t kTagObject = 1;  // the linked store is an ObjectStore
+constexpr uintptr_t kTagArena = 2;   // the linked ArrayStore is an arena piece (offset in capacity)
+constexpr uintptr_t kTags = kTagObject | kTagArena;
 
 void FreeStringIfHeap(JsonValue& v) noexcept {
-  if (v.Type() == JsonType::String && Raw::Bytes(v)[13] == Raw::kHeapString) {
-    ::operator delete(Raw::Load<char*>(v));
+  if (Raw::HasOutOfLineBytes(v)) {
+    if (Raw::Bytes(v)[13] == Raw::kHeapString) {
+      ::operator delete(Raw::Load<char*>(v));
+    } else {
+      JsonArena::ReleaseString(Raw::Load<char*>(v));
+    }
   }
 }
 
@@ -53,8 +60,10 @@ void PushStore(void*& list, const JsonValue& v) noexcept {
   if (v.Type() == JsonType::Array) {
     ArrayStore* store = Raw::Array(v);
     if (store == nullptr) return;
+    uint32_t offset = store->ArenaOffset();
+    store->capacity = offset;
     store->link = list;
-    list = store;
+    list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | (offset ? kTagArena : 0));
   } else if (v.Type() == JsonType::Object) {
     ObjectStore* store = Raw::Object(v);
     if (store == nullptr) return;
@@ -84,20 +93,20 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
     while (list != nullptr) {
       uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
       if (tagged & kTagObject) {
-        auto* store = reinterpret_cast<ObjectStore*>(tagged & ~uintptr_t{kTagObject});
+        auto* store = reinterpret_cast<ObjectStore*>(tagged & ~kTags);
         list = reinterpret_cast<void*>(store->tail);
         JsonMember* members = store->data();
         for (uint32_t i = 0; i < store->size; ++i) {
           FreeStringIfHeap(members[i].name);
           DestroyChild(list, members[i].value);
         }
-        ::operator delete(store);
+        FreeStoreBlock(store, store->arenaOffset);
       } else {
-        auto* store = static_cast<ArrayStore*>(list);
+        auto* store = reinterpret_cast<ArrayStore*>(tagged & ~kTags);
         list = store->link;
         JsonValue* elements = store->data();
         for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i]);
-        ::operator delete(store);
+        FreeStoreBlock(store, (tagged & kTagArena) ? store->capacity : 0);
       }
     }
   }
@@ -105,21 +114,25 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
   v.marks_ = marks;
 }
 
-ArrayStore* JsonValueAccess::NewArrayStore(uint32_t capacity) {
-  void* block = ::operator new (sizeof(ArrayStore) + size_t{capacity} * sizeof(JsonValue));
+ArrayStore* JsonValueAccess::NewArrayStore(uint32_t capacity, JsonArena* arena) {
+  size_t bytes = sizeof(ArrayStore) + size_t{capacity} * sizeof(JsonValue);
+  uint32_t offset = 0;
+  void* block = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr;
+  if (block == nullptr) block = ::operator new(bytes);
   auto* store = static_cast<ArrayStore*>(block);
   store->size = 0;
   store->capacity = capacity;
-  store->link = nullptr;
+  store->link = reinterpret_cast<void*>(uintptr_t{offset});
   return store;
 }
 
-void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t count) {
+void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t count,
+                                 JsonArena* arena) {
   if (count == 0) {
     SetType(target, JsonType::Array);
     return;
   }
-  ArrayStore* store = NewArrayStore(count);
+  ArrayStore* store = NewArrayStore(count, arena);
   std::memcpy(static_cast<void*>(store->data()), static_cast<const void*>(source),
               size_t{count} * sizeof(JsonValue));
   std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonValue));
@@ -166,6 +179,21 @@ void JsonValueAccess::PutStringWithoutZero(JsonValue& v, std::string_view bytes)
   SetStringBytes(v, bytes);
 }
 
+bool JsonValueAccess::PutArenaString(JsonValue& v, std::string_view bytes, JsonArena& arena) {
+  if (bytes.size() > UINT32_MAX) return false;
+  char* piece = arena.AllocateString(bytes.size());
+  if (piece == nullptr) return false;
+  std::memcpy(piece, bytes.data(), bytes.size());
+  unsigned char* raw = v.payload_;
+  std::memset(raw, 0, 14);
+  Store(v, piece);
+  uint32_t length32 = static_cast<uint32_t>(bytes.size());
+  std::memcpy(raw + 8, &length32, 4);
+  raw[13] = kArenaString;
+  SetType(v, JsonType::String);
+  return true;
+}
+
 JsonValue JsonValueAccess::MakeStringWithoutZero(std::string_view bytes) {
   JsonValue v;
   SetStringBytes(v, bytes);
@@ -186,7 +214,7 @@ void CopyNode(JsonValue& to, const JsonValue& from,
               std::vector<std::pair<JsonValue*, const JsonValue*>>& work) {
   switch (from.Type()) {
     case JsonType::String:
-      if (Raw::Bytes(from)[13] == Raw::kHeapString) {
+      if (Raw::HasOutOfLineBytes(from)) {
         SetStringBytes(to, from.StringValue());
       } else {
         std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(JsonValue));
@@ -391,7 +419,7 @@ void JsonValue::Reserve(uint32_t capacity) {
   if (old != nullptr) {
     std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
                 size_t{size} * sizeof(JsonValue));
-    ::operator delete(old);
+    FreeStoreBlock(old, old->ArenaOffset());
   }
   grown->size = size;
   Raw::Store(*this, grown);

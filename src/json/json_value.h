@@ -129,7 +129,8 @@ class JsonValue {
   friend struct JsonValueAccess;  // the reader builds containers in bulk
 
   // Layout (16 bytes): payload_[0..7] holds the scalar or the pointer of the heap part;
-  // payload_[8..11] a heap string's length; a short string uses payload_[0..12] for its bytes and
+  // payload_[8..11] a long string's length (payload_[13] says where its bytes are: 0xFF a heap
+  // block, 0xFE an arena piece); a short string uses payload_[0..12] for its bytes and
   // payload_[13] for its length. An all-zero value is null.
   alignas(8) unsigned char payload_[14];
   uint8_t type_;
@@ -150,7 +151,7 @@ static_assert(sizeof(JsonMember) == 32);
 
 inline std::string_view JsonValue::StringValue() const noexcept {
   if (Type() != JsonType::String) return {};
-  if (payload_[13] == 0xFF) {  // a heap string: pointer, then 32-bit length
+  if (payload_[13] >= 0xFE) {  // bytes out of line (heap or arena): pointer, then 32-bit length
     const char* bytes;
     uint32_t length;
     std::memcpy(&bytes, payload_, sizeof bytes);

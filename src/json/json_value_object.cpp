@@ -261,7 +261,7 @@ ObjectStore* GrowStore(ObjectStore* old, uint32_t capacity) {
     grown->size = old->size;
     grown->sortedCount = old->sortedCount;
     grown->tail = old->tail;  // member indices are unchanged
-    ::operator delete(old);
+    FreeStoreBlock(old, old->arenaOffset);
   }
   return grown;
 }
@@ -275,22 +275,25 @@ void FreeTailIndex(ObjectStore* store) noexcept {
   }
 }
 
-ObjectStore* JsonValueAccess::NewObjectStore(uint32_t capacity) {
-  void* block = ::operator new (sizeof(ObjectStore) + size_t{capacity} * sizeof(JsonMember));
+ObjectStore* JsonValueAccess::NewObjectStore(uint32_t capacity, JsonArena* arena) {
+  size_t bytes = sizeof(ObjectStore) + size_t{capacity} * sizeof(JsonMember);
+  uint32_t offset = 0;
+  void* block = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr;
+  if (block == nullptr) block = ::operator new(bytes);
   auto* store = static_cast<ObjectStore*>(block);
   store->size = 0;
   store->capacity = capacity;
   store->sortedCount = 0;
-  store->reserved = 0;
+  store->arenaOffset = offset;
   store->tail = nullptr;
   return store;
 }
 
 void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t count,
-                                  MemberOrderMemo* memo) {
+                                  MemberOrderMemo* memo, JsonArena* arena) {
   SetType(target, JsonType::Object);
   if (count == 0) return;
-  ObjectStore* store = NewObjectStore(count);
+  ObjectStore* store = NewObjectStore(count, arena);
   JsonMember* members = store->data();
   std::memcpy(static_cast<void*>(members), static_cast<const void*>(source),
               size_t{count} * sizeof(JsonMember));

@@ -7,15 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "json/json_arena.h"
 #include "json/json_value.h"
 
 namespace prisk::json {
 
-// An array's elements follow this header in the same block.
+// An array's elements follow this header in the same block, which is a piece of an arena or
+// a heap block of its own.
 struct alignas(8) ArrayStore {
   uint32_t size;
   uint32_t capacity;
-  void* link;  // only while the tree is being destroyed: the next store to free
+  // While the array lives: its offset in its arena block (as an address-sized number), 0 for a
+  // heap block. While the tree is destroyed: the next store to free (the offset then moves to
+  // `capacity`).
+  void* link;
+
+  uint32_t ArenaOffset() const noexcept {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(link));
+  }
 
   JsonValue* data() noexcept { return reinterpret_cast<JsonValue*>(this + 1); }
 };
@@ -49,8 +58,8 @@ struct alignas(8) ObjectStore {
   uint32_t size;
   uint32_t capacity;
   uint32_t sortedCount;
-  uint32_t reserved;
-  TailIndex* tail;  // reused as the link to the next store while the tree is destroyed
+  uint32_t arenaOffset;  // offset in its arena block; 0 for a heap block
+  TailIndex* tail;       // reused as the link to the next store while the tree is destroyed
 
   JsonMember* data() noexcept { return reinterpret_cast<JsonMember*>(this + 1); }
 };
@@ -59,10 +68,25 @@ static_assert(sizeof(ObjectStore) % alignof(JsonMember) == 0);
 // Frees an object's tail index (if any) and sets the field to null.
 void FreeTailIndex(ObjectStore* store) noexcept;
 
+// Frees a store's block (not its content): its arena piece or its heap block.
+inline void FreeStoreBlock(void* store, uint32_t arenaOffset) noexcept {
+  if (arenaOffset != 0) {
+    JsonArena::Release(store, arenaOffset);
+  } else {
+    ::operator delete(store);
+  }
+}
+
 // The byte-level view of a value used by the value code and the reader.
 struct JsonValueAccess {
   static constexpr uint8_t kSmallStringCapacity = 13;
-  static constexpr uint8_t kHeapString = 0xFF;  // also known to JsonValue::StringValue
+  // payload_[13] of a string whose bytes live elsewhere (also known to JsonValue::StringValue):
+  // in a heap block of their own, or in an arena piece.
+  static constexpr uint8_t kHeapString = 0xFF;
+  static constexpr uint8_t kArenaString = 0xFE;
+  static bool HasOutOfLineBytes(const JsonValue& v) noexcept {
+    return v.Type() == JsonType::String && v.payload_[13] >= kArenaString;
+  }
 
   static unsigned char* Bytes(JsonValue& v) noexcept { return v.payload_; }
   static const unsigned char* Bytes(const JsonValue& v) noexcept { return v.payload_; }
@@ -101,8 +125,10 @@ struct JsonValueAccess {
   }
   static void PutStringWithoutZero(JsonValue& v, std::string_view bytes);
   // The same for a value without heap content, where the bytes may be followed by others
-  // that can be read up to `readableEnd`: a short string is then stored by whole words.
-  static void PutStringFromText(JsonValue& v, std::string_view bytes, const char* readableEnd) {
+  // that can be read up to `readableEnd`: a short string is then stored by whole words, a
+  // long one in the arena when there is one.
+  static void PutStringFromText(JsonValue& v, std::string_view bytes, const char* readableEnd,
+                                JsonArena* arena = nullptr) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     size_t length = bytes.size();
     if (length <= kSmallStringCapacity && readableEnd - bytes.data() >= 16) {
@@ -125,20 +151,28 @@ struct JsonValueAccess {
     }
 #endif
     (void)readableEnd;
+    if (arena != nullptr && bytes.size() > kSmallStringCapacity &&
+        PutArenaString(v, bytes, *arena)) {
+      return;
+    }
     PutStringWithoutZero(v, bytes);
   }
+  // False (nothing changed) when the arena has no room of that kind.
+  static bool PutArenaString(JsonValue& v, std::string_view bytes, JsonArena& arena);
 
-  // Makes an empty array store of the given capacity (elements not constructed) on a null value.
-  static ArrayStore* NewArrayStore(uint32_t capacity);
-  static ObjectStore* NewObjectStore(uint32_t capacity);
+  // Makes an empty store of the given capacity (elements not constructed), in the arena when
+  // one is given and has room.
+  static ArrayStore* NewArrayStore(uint32_t capacity, JsonArena* arena = nullptr);
+  static ObjectStore* NewObjectStore(uint32_t capacity, JsonArena* arena = nullptr);
   // Installs stores holding `count` values / members relocated from `source` (which is left
   // null) into a value, replacing nothing: `target` must be null on entry, its marks are kept.
-  static void AdoptArray(JsonValue& target, JsonValue* source, uint32_t count);
+  static void AdoptArray(JsonValue& target, JsonValue* source, uint32_t count,
+                         JsonArena* arena = nullptr);
   // Members arrive as name, value pairs in reading order; duplicates keep the last content
   // and the union of the marks of all occurrences. A memo, when given, is consulted and
   // updated to skip sorting objects named like the previous one.
   static void AdoptObject(JsonValue& target, JsonValue* source, uint32_t count,
-                          MemberOrderMemo* memo = nullptr);
+                          MemberOrderMemo* memo = nullptr, JsonArena* arena = nullptr);
 
   // Frees the content (children included, iteratively) and leaves the value null with its marks.
   static void DestroyContent(JsonValue& v) noexcept;
