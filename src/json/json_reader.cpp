@@ -41,6 +41,13 @@ inline uint32_t Reader::CloseFrame() {
   Token t;
   if (at.hasPending) {
     t = at.pending;
+  } else if (cur_ != end_ && (static_cast<unsigned>(*cur_ - '0') <= 9 || *cur_ == '-')) {
+    // A number straight after the separator (as in compact text): the token ReadToken would
+    // give, scanned here.
+    t.type = Tok::Number;
+    t.start = cur_;
+    cur_ = ScanNumberToken(cur_, end_, t);
+    t.end = cur_;
   } else {
     ReadToken(t);
   }
@@ -106,7 +113,15 @@ inline uint32_t Reader::CloseFrame() {
   return true;
 }
 
+// A separator or closing bracket right after a value (as in compact text) is taken without a
+// token: it is the token ReadToken would give.
 [[gnu::always_inline]] inline bool Reader::ReadAfterElement(Cursor& at) {
+  if (cur_ != end_ && *cur_ == ',') {
+    ++cur_;
+    at.slot = PushSlot();
+    at.step = Step::Value;
+    return true;
+  }
   Token t;
   ReadToken(t);
   if (t.type == Tok::ArraySeparator) {
@@ -133,10 +148,14 @@ inline uint32_t Reader::CloseFrame() {
   if (!DecodeString(t, nameBytes)) return false;
   JsonValue name;
   Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes), &arena_);
-  Token colon;
-  ReadToken(colon);
-  if (colon.type != Tok::MemberSeparator) {
-    return Fail("Missing ':' after object member name", colon.start);
+  if (cur_ != end_ && *cur_ == ':') {
+    ++cur_;
+  } else {
+    Token colon;
+    ReadToken(colon);
+    if (colon.type != Tok::MemberSeparator) {
+      return Fail("Missing ':' after object member name", colon.start);
+    }
   }
   stack_.Push(std::move(name));
   at.slot = PushSlot();
@@ -145,6 +164,12 @@ inline uint32_t Reader::CloseFrame() {
 }
 
 [[gnu::always_inline]] inline bool Reader::ReadAfterMember(Cursor& at) {
+  if (cur_ != end_ && *cur_ == ',') {
+    ++cur_;
+    at.step = Step::ObjectName;
+    at.firstMember = false;
+    return true;
+  }
   Token t;
   ReadToken(t);
   if (t.type == Tok::ArraySeparator) {

@@ -38,11 +38,16 @@ enum class Tok : uint8_t {
   Error,
 };
 
+// What the token scan already knows of a number token's value.
+enum class NumberForm : uint8_t { Unread, Int, UInt, Real };
+
 struct Token {
   Tok type;
-  bool escaped;  // a string token holding a backslash; a number token read as a real
+  bool escaped;       // a string token holding a backslash; a number token read as a real
+  NumberForm number;  // of a number token: its value, when in numberBits
   const char* start;
   const char* end;
+  uint64_t numberBits;  // the int32, uint32 or double of `number`
 };
 
 struct Frame {

@@ -5,19 +5,18 @@
 #include <cstring>
 
 #include "json/json_reader_internal.h"
+#include "json/json_reader_number.h"
 
 namespace prisk::json::detail {
 
 namespace {
 
-// Byte classes: white space, digits, and the other characters a number token runs over.
-enum : uint8_t { kSpace = 1, kDigit = 2, kNumberOther = 4 };
+// Byte classes: white space (number tokens are scanned in json_reader_number.h).
+enum : uint8_t { kSpace = 1 };
 
 constexpr auto kByteClass = [] {
   std::array<uint8_t, 256> table{};
   for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] = kSpace;
-  for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
-  for (unsigned char c : {'.', 'e', 'E', '+', '-'}) table[c] = kNumberOther;
   return table;
 }();
 
@@ -126,16 +125,7 @@ void Reader::ReadToken(Token& t) {
       }
       default:
         if ((c >= '0' && c <= '9') || c == '-') {
-          // Integer tokens are digits after an optional leading "-"; any other number
-          // character makes the token a real.
-          uint8_t seen = 0;
-          while (cur_ != end_) {
-            uint8_t cls = ClassOf(*cur_);
-            if ((cls & (kDigit | kNumberOther)) == 0) break;
-            seen |= cls;
-            ++cur_;
-          }
-          t.escaped = (seen & kNumberOther) != 0;
+          cur_ = ScanNumberToken(t.start, end_, t);
           t.type = Tok::Number;
         }
         break;
