@@ -12,6 +12,7 @@
 #include "encoding/usc2.h"
 #include "json/json_reader_internal.h"
 #include "json/json_reader_number.h"
+#include "json/json_reader_string_scan.h"
 
 namespace prisk::json {
 
@@ -34,6 +35,18 @@ inline uint32_t Reader::CloseFrame() {
   return frame.slot;
 }
 
+// A string token straight after the previous token (as in compact text): the token
+// ReadToken would give, scanned here. False, with nothing read, when the next byte is no quote.
+[[gnu::always_inline]] inline bool Reader::TakeStringToken(Token& t) {
+  if (cur_ == end_ || *cur_ != '"') return false;
+  t.start = cur_;
+  t.escaped = false;
+  ++cur_;
+  t.type = ScanString(cur_, end_, t.escaped) ? Tok::String : Tok::Error;
+  t.end = cur_;
+  return true;
+}
+
 // The steps of Run. Used here only, and forced inline: together they are the loop that reads every
 // value, compiled as one function.
 
@@ -48,7 +61,7 @@ inline uint32_t Reader::CloseFrame() {
     t.start = cur_;
     cur_ = ScanNumberToken(cur_, end_, t);
     t.end = cur_;
-  } else {
+  } else if (!TakeStringToken(t)) {
     ReadToken(t);
   }
   at.hasPending = false;
@@ -138,7 +151,7 @@ inline uint32_t Reader::CloseFrame() {
 // A member's name and its ":"; the name and the value's slot join the stack once both are read.
 [[gnu::always_inline]] inline bool Reader::ReadMemberName(Cursor& at) {
   Token t;
-  ReadToken(t);
+  if (!TakeStringToken(t)) ReadToken(t);
   if (at.firstMember && t.type == Tok::ObjectEnd) {
     CloseContainer(at);
     return true;

@@ -140,6 +140,7 @@ class Reader {
   // ---- structure (json_reader.cpp)
   bool Run();
   bool ReadValue(Cursor& at);
+  bool TakeStringToken(Token& t);
   bool OpenContainer(const Token& t, Cursor& at);
   bool ReadAfterElement(Cursor& at);
   bool ReadMemberName(Cursor& at);

@@ -179,11 +179,14 @@ void Permute(JsonMember* members, const uint8_t* order, uint32_t count) noexcept
 // readings stay. Returns the number of members kept.
 uint32_t SortSmall(JsonMember* members, uint32_t count, MemberOrderMemo* memos) {
   MemberOrderEntry* memo = memos != nullptr ? &memos->For(count) : nullptr;
-  NameKey keys[kSmallObject];
+  // Keys are made for the members there are only (an initialised array would cost more than
+  // the sort of a small object).
+  alignas(NameKey) unsigned char keyStorage[kSmallObject * sizeof(NameKey)];
+  auto* keys = reinterpret_cast<NameKey*>(keyStorage);
   uint8_t order[kSmallObject];
   bool ordered = true;
   for (uint32_t i = 0; i < count; ++i) {
-    keys[i] = KeyOf(members[i].name);
+    new (keys + i) NameKey(KeyOf(members[i].name));
     order[i] = static_cast<uint8_t>(i);
     if (i > 0 && ordered) ordered = KeyLess(keys[i - 1], keys[i]);
   }

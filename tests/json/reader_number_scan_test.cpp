@@ -159,6 +159,18 @@ TEST(ReaderNumberScan, GeneratedIntegersAndReals) {
       ExpectReadAsRuled("-" + digits);
     }
   }
+  // Digit runs read eight at a time: a point, an exponent or a stray sign after every digit of
+  // runs up to three blocks long, and runs that end with the text.
+  for (int length = 1; length <= 24; ++length) {
+    std::string digits;
+    for (int d = 0; d < length; ++d) digits += static_cast<char>('1' + (d * 7 + length) % 9);
+    for (int at = 1; at <= length; ++at) {
+      ExpectReadAsRuled(digits.substr(0, at) + "." + digits.substr(at));
+      ExpectReadAsRuled(digits.substr(0, at) + "e" + digits.substr(at));
+      ExpectReadAsRuled(digits.substr(0, at) + "-" + digits.substr(at));
+      ExpectReadAsRuled("0.000" + digits.substr(0, at) + "e-" + digits.substr(at));
+    }
+  }
   const char* formats[] = {"%.3f", "%.6e", "%.17g", "%.0f", "%.15g", "%.1e", "%.19g", "%.22f"};
   for (int i = 0; i < 8000; ++i) {
     char token[128];
