@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace prisk {
 namespace {
@@ -17,8 +18,14 @@ ByteBuffer::ReallocFunction ByteBuffer::SetReallocFunction(ReallocFunction funct
 
 bool ByteBuffer::Reserve(size_t capacity) {
   if (capacity <= capacity_) return true;
-  void* grown = reallocFunction.load(std::memory_order_relaxed)(data_, capacity);
+  const ReallocFunction allocate = reallocFunction.load(std::memory_order_relaxed);
+  void* grown = allocate(borrowed_ ? nullptr : data_, capacity);
   if (grown == nullptr) return false;
+  if (borrowed_) {
+    if (size_ > 0) std::memcpy(grown, data_, size_);
+    borrowed_ = false;
+    if (release_ != nullptr) std::exchange(release_, nullptr)(releaseContext_);
+  }
   data_ = static_cast<uint8_t*>(grown);
   capacity_ = capacity;
   return true;

@@ -16,22 +16,47 @@ namespace prisk {
 class ByteBuffer {
  public:
   ByteBuffer() = default;
-  ~ByteBuffer() { std::free(data_); }
+  ~ByteBuffer() { FreeOwned(); }
   ByteBuffer(ByteBuffer&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+        capacity_(std::exchange(other.capacity_, 0)),
+        borrowed_(std::exchange(other.borrowed_, false)),
+        release_(std::exchange(other.release_, nullptr)),
+        releaseContext_(std::exchange(other.releaseContext_, nullptr)) {}
   ByteBuffer& operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
+      FreeOwned();
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
       capacity_ = std::exchange(other.capacity_, 0);
+      borrowed_ = std::exchange(other.borrowed_, false);
+      release_ = std::exchange(other.release_, nullptr);
+      releaseContext_ = std::exchange(other.releaseContext_, nullptr);
     }
     return *this;
   }
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+  // An empty buffer that writes into the caller's `capacity` bytes at `block` until it needs
+  // more room, and then moves its data to memory of its own and calls `release(context)` (when
+  // given) so that the caller can let the block go at once. The buffer never frees or resizes
+  // the block itself; the block must outlive the buffer while the buffer still borrows it.
+  using ReleaseFunction = void (*)(void* context);
+  static ByteBuffer Borrowing(uint8_t* block, size_t capacity, ReleaseFunction release = nullptr,
+                              void* context = nullptr) {
+    ByteBuffer buffer;
+    if (block == nullptr) return buffer;
+    buffer.data_ = block;
+    buffer.capacity_ = capacity;
+    buffer.borrowed_ = true;
+    buffer.release_ = release;
+    buffer.releaseContext_ = context;
+    return buffer;
+  }
+  // True while the data lies in the block given to Borrowing.
+  bool borrowed() const { return borrowed_; }
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
@@ -65,9 +90,16 @@ class ByteBuffer {
   static ReallocFunction SetReallocFunction(ReallocFunction function);
 
  private:
+  void FreeOwned() {
+    if (!borrowed_) std::free(data_);
+  }
+
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool borrowed_ = false;
+  ReleaseFunction release_ = nullptr;
+  void* releaseContext_ = nullptr;
 };
 
 }  // namespace prisk

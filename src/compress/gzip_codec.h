@@ -37,4 +37,15 @@ ByteBuffer GzipCompressBuffer(const void* data, int32_t length);
 ByteBuffer GzipDecompressBuffer(const void* data, int32_t length,
                                 size_t outputLimit = kGzipOutputLimit);
 
+// The same, written into `output` (empty) as long as its room lasts, for a caller that has
+// the final home of the data ready (see ByteBuffer::Borrowing); without room it starts from
+// the reader's own guess.
+ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
+                                size_t outputLimit = kGzipOutputLimit);
+
+// The length a gzip input states for its data in its last four bytes, when it begins like a
+// member and the length is one deflate could have made the input from; else 0. Right for a
+// single member; members in a row, bytes after the member or a member cut short make it wrong.
+size_t GzipStatedLength(const void* data, int32_t length);
+
 }  // namespace prisk

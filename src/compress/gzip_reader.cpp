@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "compress/gzip_codec.h"
 
@@ -11,6 +12,17 @@ namespace prisk {
 namespace {
 
 constexpr int kEndOfInput = -1;
+
+// A single member states its length in its last four bytes. Believed only as far as deflate
+// can expand (about 1032 to 1), it spares growing the output; members in a row or bytes after
+// them just make the guess wrong. 0 when there is nothing to believe.
+size_t StatedLength(const uint8_t* data, size_t length) {
+  if (length < 18 || data[0] != 0x1F || data[1] != 0x8B) return 0;
+  const uint8_t* tail = data + length - 4;
+  const size_t stated = static_cast<size_t>(tail[0]) | static_cast<size_t>(tail[1]) << 8 |
+                        static_cast<size_t>(tail[2]) << 16 | static_cast<size_t>(tail[3]) << 24;
+  return stated / 1040 <= length ? stated : 0;
+}
 
 // Flag bits of a member header.
 constexpr int kHeaderCrc = 0x02;
@@ -31,8 +43,8 @@ enum class ReadState { kOk, kStreamEnd, kDataError, kFailed };
 
 class GzipReader {
  public:
-  GzipReader(const uint8_t* data, size_t length, size_t outputLimit)
-      : source_(data), length_(length), limit_(outputLimit) {}
+  GzipReader(const uint8_t* data, size_t length, size_t outputLimit, ByteBuffer output)
+      : source_(data), length_(length), limit_(outputLimit), out_(std::move(output)) {}
   ~GzipReader() {
     if (streamOpen_) inflateEnd(&stream_);
   }
@@ -43,7 +55,11 @@ class GzipReader {
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return {};
     streamOpen_ = true;
     // A guess that cannot be had may still be wrong: start small and let the output decide.
-    if (!out_.Reserve(InitialCapacity()) && !out_.Reserve(kSmallestBuffer)) return {};
+    // Room the caller gave is used as it is.
+    if (out_.capacity() == 0 && !out_.Reserve(InitialCapacity()) &&
+        !out_.Reserve(kSmallestBuffer)) {
+      return {};
+    }
     ReadState state = CheckHeader();
     while (state == ReadState::kOk) {
       state = passThrough_ ? CopyRest() : InflateStep();
@@ -187,17 +203,10 @@ class GzipReader {
     return state;
   }
 
-  // A single member states its length in its last four bytes. Believed only as far as deflate
-  // can expand (about 1032 to 1), it saves growing the buffer; members in a row or bytes after
-  // them just make the guess wrong, and the buffer grows as usual.
   size_t InitialCapacity() const {
     size_t guess = std::max(kSmallestBuffer, length_ < SIZE_MAX / 4 ? length_ * 4 : length_);
-    if (length_ >= 18 && source_[0] == 0x1F && source_[1] == 0x8B) {
-      const uint8_t* tail = source_ + length_ - 4;
-      size_t stated = static_cast<size_t>(tail[0]) | static_cast<size_t>(tail[1]) << 8 |
-                      static_cast<size_t>(tail[2]) << 16 | static_cast<size_t>(tail[3]) << 24;
-      if (stated / 1040 <= length_) guess = stated + 64;
-    }
+    const size_t stated = StatedLength(source_, length_);
+    if (stated > 0) guess = stated + 64;
     return std::min(guess, limit_ == SIZE_MAX ? limit_ : limit_ + 1);
   }
 
@@ -215,10 +224,20 @@ class GzipReader {
 
 }  // namespace
 
+size_t GzipStatedLength(const void* data, int32_t length) {
+  if (data == nullptr || length < 0) return 0;
+  return StatedLength(static_cast<const uint8_t*>(data), static_cast<size_t>(length));
+}
+
 ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, size_t outputLimit) {
+  return GzipDecompressBuffer(data, length, ByteBuffer(), outputLimit);
+}
+
+ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
+                                size_t outputLimit) {
   if (data == nullptr) return {};
   GzipReader reader(static_cast<const uint8_t*>(data), length < 0 ? 0 : static_cast<size_t>(length),
-                    outputLimit);
+                    outputLimit, std::move(output));
   return reader.Run();
 }
 

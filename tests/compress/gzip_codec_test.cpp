@@ -211,6 +211,28 @@ TEST(GzipReader, StatedLengthIsOnlyAGuess) {
   EXPECT_TRUE(Decompress(member + "\xFF\xFF\xFF\x7F") == payload + "\xFF\xFF\xFF\x7F");
 }
 
+// Room the caller lends is written in place while it lasts; output that needs more moves to
+// the buffer's own memory. Room for the data and one byte more is enough to stay in place.
+TEST(GzipReader, WritesIntoBorrowedRoomWhileItLasts) {
+  const std::string payload = Payload(300000, Kind::kText, 4);
+  const std::string member = Compress(payload);
+  for (size_t room : {payload.size() + 1, payload.size(), payload.size() / 2, size_t{1}}) {
+    std::vector<uint8_t> block(room, 0xEE);
+    prisk::ByteBuffer out =
+        prisk::GzipDecompressBuffer(member.data(), static_cast<int32_t>(member.size()),
+                                    prisk::ByteBuffer::Borrowing(block.data(), block.size()));
+    EXPECT_TRUE(ToString(out) == payload) << room;
+    if (room == payload.size()) continue;  // zlib may or may not finish without spare room
+    const bool fits = room > payload.size();
+    EXPECT_EQ(out.borrowed(), fits) << room;
+    EXPECT_EQ(out.data() == block.data(), fits) << room;
+  }
+  EXPECT_EQ(prisk::GzipStatedLength(member.data(), static_cast<int32_t>(member.size())),
+            payload.size());
+  EXPECT_EQ(prisk::GzipStatedLength("plain text, not gzip", 20), 0u);
+  EXPECT_EQ(prisk::GzipStatedLength(nullptr, 20), 0u);
+}
+
 TEST(GzipReader, OutputPastTheLimitGivesNothing) {
   const std::string zeros(1 << 20, '\0');
   const std::string bomb = Compress(zeros);

@@ -95,4 +95,51 @@ TEST(GzipCommands, DecompressFollowsTheLenientReader) {
   host.ExpectCleanAudit();
 }
 
+// The command inflates into a host byte set of the length the member states, when that length
+// is believable; every other length must give the same bytes as the reader itself, with the
+// host block given back. Around the stated length: the data fills the block exactly, needs its
+// spare byte, or needs more; a wrong CRC with a right length keeps the data.
+TEST(GzipCommands, DecompressWhateverLengthTheMemberStates) {
+  const std::string payload = Payload(300000, Kind::kText, 9);  // more than one inflate step
+  const std::string member = Compress(payload);
+  auto stating = [&](uint32_t length) {
+    std::string m = member;
+    m.replace(m.size() - 4, 4, LittleEndian32(length));
+    return m;
+  };
+  const auto n = static_cast<uint32_t>(payload.size());
+  const struct {
+    const char* what;
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"right length", member, payload},
+      {"one byte short: the spare byte fills", stating(n - 1), payload},
+      {"two bytes short: grows", stating(n - 2), payload},
+      {"far too short", stating(1), payload},
+      {"one byte long", stating(n + 1), payload},
+      {"far too long", stating(n * 100), payload},
+      {"unbelievable", stating(0xFFFFFFF0u), payload},
+      {"empty member", Compress(""), ""},
+      {"wrong CRC", Member(payload, {}, Crc32(payload) ^ 1), payload},
+      {"member cut short", member.substr(0, member.size() - 9), ""},
+      {"a member after it", member + Compress("tail"), payload + "tail"},
+      {"bytes after it", member + "tail", payload + "tail"},
+      {"stated by the member before", Compress(payload.substr(0, 5)) + member,
+       payload.substr(0, 5) + payload},
+  };
+  HostSession host;
+  for (const auto& c : cases) {
+    std::optional<std::string> out = RunCodec(host, "澄砾GZIP解压", Bytes(c.input));
+    const std::string expected = c.expected.empty() ? Decompress(c.input) : c.expected;
+    if (expected.empty()) {
+      EXPECT_EQ(out, std::nullopt) << c.what;
+    } else {
+      ASSERT_TRUE(out.has_value()) << c.what;
+      EXPECT_TRUE(*out == expected) << c.what << ": " << out->size() << " bytes";
+    }
+  }
+  host.ExpectCleanAudit();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "compress/byte_buffer.h"
 #include "compress/gzip_codec.h"
@@ -17,9 +18,12 @@ using namespace gzip_test;
 size_t ceiling = SIZE_MAX;
 size_t attempts = 0;
 size_t refused = 0;
+const void* lent = nullptr;  // a block the buffer borrows, which it must never reallocate
+size_t lentReallocated = 0;
 
 void* CeilingRealloc(void* block, size_t size) {
   ++attempts;
+  if (block != nullptr && block == lent) ++lentReallocated;
   if (size > ceiling) {
     ++refused;
     return nullptr;
@@ -82,6 +86,38 @@ TEST_F(GzipMemoryTest, RefusedGrowthEndsTheWriterAtOnce) {
   EXPECT_TRUE(Compress(payload).empty());
   EXPECT_LE(attempts, 4u);
   EXPECT_EQ(refused, 1u);
+}
+
+TEST_F(GzipMemoryTest, BorrowedRoomIsNeverReallocated) {
+  // Output past the borrowed room moves to a block of the buffer's own: the caller's block is
+  // never handed to realloc, and is released once the data has left it. A refused move ends in
+  // the empty result with the block untouched and not released.
+  const std::string payload = Payload(1 << 20, Kind::kText, 3);
+  const std::string member = Compress(payload);
+  std::vector<uint8_t> block(4096);
+  lent = block.data();
+  lentReallocated = 0;
+  int releases = 0;
+  auto borrow = [&] {
+    return prisk::ByteBuffer::Borrowing(
+        block.data(), block.size(), [](void* count) { ++*static_cast<int*>(count); }, &releases);
+  };
+  Arm(SIZE_MAX);
+  prisk::ByteBuffer out =
+      prisk::GzipDecompressBuffer(member.data(), static_cast<int32_t>(member.size()), borrow());
+  EXPECT_TRUE(ToString(out) == payload);
+  EXPECT_FALSE(out.borrowed());
+  EXPECT_EQ(refused, 0u);
+  EXPECT_EQ(releases, 1);
+
+  Arm(2048);
+  out = prisk::GzipDecompressBuffer(member.data(), static_cast<int32_t>(member.size()), borrow());
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(refused, 1u);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(std::string(block.begin(), block.end()), payload.substr(0, block.size()));
+  EXPECT_EQ(lentReallocated, 0u);
+  lent = nullptr;
 }
 
 }  // namespace
