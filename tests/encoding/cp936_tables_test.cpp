@@ -161,6 +161,46 @@ TEST(Cp936Direct, Utf8ToAnsiEqualsTheTwoSteps) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// With room to spare the conversion goes sixteen bytes at a time through runs of ASCII and of
+// three-byte characters (some of which give one byte: the euro sign 0x80, U+1000 "?"). A piece
+// that must go one character at a time, put at every offset of texts around one, two and three
+// blocks long (cutting characters in two as well), must leave the result as the two steps give it.
+TEST(Cp936Direct, Utf8ToAnsiWideStepAtEveryOffset) {
+  std::string han;
+  for (const char* c : {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE2\x82\xAC", "\xE9\xBE\xA0",
+                        "\xE1\x80\x80", "\xEF\xBC\x8C", "\xEC\x9D\xB4", "\xEE\x80\x80"})
+    han += c;
+  const std::string texts[] = {han + han, "0123456789abcdefghij" + han,
+                               han.substr(0, 9) + "\r\n" + han};
+  const std::string pieces[] = {"",
+                                "A",
+                                std::string(1, '\0'),
+                                "\xC3\xA9",
+                                "\xE0\xA0\x80",
+                                "\xE0\x80\x80",
+                                "\xED\x9F\xBF",
+                                "\xED\xA0\x80",
+                                "\xF0\x9F\x98\x80",
+                                "\x80",
+                                "\xE4\xB8",
+                                "\xE4"
+                                "A"};
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    for (size_t length : {15, 16, 17, 30, 31, 32, 45, 48}) {
+      const std::string cut = text.substr(0, length);
+      for (const std::string& piece : pieces) {
+        for (size_t at = 0; at <= cut.size(); ++at) {
+          std::string s = cut;
+          s.insert(at, piece);
+          ExpectDirectEquals(cp936::FromUtf8, s, ThroughUtf16ToAnsi(s), mismatches);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 #ifdef _WIN32
 
 // Every single byte and every lead/trail pair, each also followed by "A" so that what a lead

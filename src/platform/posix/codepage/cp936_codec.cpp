@@ -1,10 +1,11 @@
 // Table-driven code page 936 codec: the generated tables of cp936_tables.inc expanded once into
-// direct lookup tables (128 KiB each way).
+// direct lookup tables (128 KiB each way, the encoding twice: as codes and as stored bytes).
 #include "platform/posix/codepage/cp936_codec.h"
 
 #include <cstring>
 
 #include "platform/posix/codepage/utf8_read.h"
+#include "platform/posix/codepage/utf8_to_cp936_blocks.h"
 
 namespace prisk::cp936 {
 namespace {
@@ -17,6 +18,10 @@ struct Tables {
   char16_t pair[65536];
   // Bytes of every unit: below 0x100 one byte, otherwise lead << 8 | trail.
   uint16_t encode[65536];
+  // The same bytes as they are stored, lead byte first (a little-endian value: the lead byte
+  // low, the trail byte high, 0 high for a single byte), for the conversions that store two
+  // bytes per unit and then move on by one or two.
+  uint16_t encodeImage[65536];
   // UTF-8 of every byte's and every code's unit: the bytes in memory order in the low 24 bits,
   // their number in the top 8.
   uint32_t utf8Single[256];
@@ -55,6 +60,10 @@ struct Tables {
     for (int b = 0; b < 0x100; ++b)
       utf8Single[b] = PackUtf8(single[b] != 0 || b == 0 ? single[b] : u'?');
     for (int c = 0; c < 65536; ++c) utf8Pair[c] = PackUtf8(pair[c]);
+    for (int u = 0; u < 65536; ++u) {
+      const uint16_t code = encode[u];
+      encodeImage[u] = code > 0xFF ? static_cast<uint16_t>((code >> 8) | (code << 8)) : code;
+    }
   }
 };
 
@@ -115,6 +124,7 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
 template <Mode kMode>
 int32_t Utf8ToCp936(const unsigned char* s, const unsigned char* end, char* out, int64_t capacity) {
   const uint16_t* enc = GetTables().encode;
+  const uint16_t* images = GetTables().encodeImage;
   int64_t written = 0;
   auto put = [&](uint16_t code) -> bool {
     int n = code > 0xFF ? 2 : 1;
@@ -132,20 +142,27 @@ int32_t Utf8ToCp936(const unsigned char* s, const unsigned char* end, char* out,
     written += n;
     return true;
   };
+  const unsigned char* wideFrom = s;  // where the wide step is tried next
   while (s < end) {
     if constexpr (kMode == Mode::kUnchecked) {
+      // Sixteen bytes at a time where the text allows. It stops before a character it does not
+      // take, which goes one at a time; where it takes nothing, the next sixteen bytes do.
+      if (s >= wideFrom) {
+        const size_t wide =
+            Utf8ToCp936Blocks(s, static_cast<size_t>(end - s), images, out, written);
+        s += wide;
+        wideFrom = wide > 0 ? s : end - s > 16 ? s + 16 : end;
+      }
       // Runs of valid three-byte characters (all of CJK), with a store of two bytes each: the
       // room covers it, as this piece of input alone has three.
-      while (end - s >= 3) {
+      while (end - s >= 3 && s < wideFrom) {
         uint32_t b0 = s[0], b1 = s[1] ^ 0x80u, b2 = s[2] ^ 0x80u;
         if ((b0 & 0xF0) != 0xE0 || (b1 | b2) >= 0x40) break;
         uint32_t cp = ((b0 & 0x0F) << 12) | (b1 << 6) | b2;
         if (cp < 0x800 || cp - 0xD800 < 0x800) break;
-        uint32_t code = enc[cp];
-        bool two = code > 0xFF;
-        uint16_t image = static_cast<uint16_t>(two ? (code >> 8) | (code << 8) : code);
+        const uint16_t image = images[cp];
         std::memcpy(out + written, &image, 2);  // little-endian: lead byte first
-        written += 1 + two;
+        written += 1 + (image > 0xFF);
         s += 3;
       }
       if (s >= end) break;
