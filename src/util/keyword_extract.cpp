@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "util/keyword_extract_prefix.h"
 #include "util/keyword_extract_search.h"
 
 namespace prisk {
@@ -84,9 +85,9 @@ std::string ExtractBetweenKeywords(const char* text, std::string start1, std::st
 
   size_t from = startPosition < 0 ? 0 : static_cast<size_t>(startPosition);
   // A start position beyond the text finds nothing. Proving it lies within the text means
-  // looking for the terminator before it; memchr stops at the first NUL, so a position beyond
-  // the end is never read past.
-  if (from > 0 && std::memchr(text, '\0', from) != nullptr) return {};
+  // looking for the terminator before it, which stops at the first NUL, so that a position
+  // beyond the end is never read past.
+  if (from > 0 && !NoZeroByteIn(text, from)) return {};
   size_t match = search.Find(start1, from);
   if (match == kNotFound) return {};
   size_t a = match + start1.size();

@@ -22,8 +22,8 @@ struct ExtractOptions {
 //
 // `text` is NUL-terminated. The search reads it from `startPosition` on, up to the matches (or
 // its NUL), with no copy or lowercasing of the whole text. Before that, the bytes in front of the
-// start position are checked for the terminator (one memchr), so that a start position beyond
-// the end finds nothing instead of reading past the text.
+// start position are checked for the terminator (one vector scan, NoZeroByteIn), so that a start
+// position beyond the end finds nothing instead of reading past the text.
 std::string ExtractBetweenKeywords(const char* text, std::string start1, std::string start2,
                                    std::string end, int32_t startPosition, int32_t* endPosition,
                                    const ExtractOptions& options);
