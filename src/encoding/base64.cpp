@@ -3,7 +3,10 @@
 
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
+
+#include "encoding/base64_blocks.h"
 
 namespace prisk {
 namespace {
@@ -70,6 +73,9 @@ constexpr std::array<uint32_t, 256> kPlace1 = MakePlaceTable(kSecond);
 constexpr std::array<uint32_t, 256> kPlace2 = MakePlaceTable(kThird);
 constexpr std::array<uint32_t, 256> kPlace3 = MakePlaceTable(kFourth);
 
+// Characters the decoder keeps behind the wide path's blocks (see its loop).
+constexpr size_t kWideReserve = 4;
+
 inline void EncodeGroup(uint32_t bits, char* out) {
   std::memcpy(out, &kPairs[bits >> 12], 2);
   std::memcpy(out + 2, &kPairs[bits & 0xFFF], 2);
@@ -116,18 +122,14 @@ std::string EncodeBase64(const void* data, int32_t length) {
   return text;
 }
 
-void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffer& out) {
-  out.Release();
-  if (text == nullptr || length == 0 || length < -1) return;
-  const size_t n = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
-  if (n == 0) return;
+size_t DecodeBase64ToWith(bool wide, const char* text, size_t n, uint8_t* out) {
+  if (text == nullptr || n == 0) return 0;
   const auto* s = reinterpret_cast<const uint8_t*>(text);
-
-  // Every round consumes four characters and writes at most three bytes; one spare byte lets
-  // the quick path store whole words.
-  const size_t capacity = (n + 3) / 4 * 3 + (appendZero ? 1 : 0) + 1;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
-  uint8_t* o = bytes.get();
+  uint8_t* o = out;
+  wide = wide && Base64CleanBlocksAvailable();
+  // Without the wide path the table rounds run until a character needs care; with it they
+  // only carry the decoding past the block that stopped it.
+  const int tableRounds = wide ? 2 : INT_MAX;
 
   // p is the read position; the consumed count is p + lag.
   size_t p = 0;
@@ -145,9 +147,18 @@ void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffe
     return other >= n;
   };
   while (p + lag < n) {
-    // Quick path: whole groups inside the text with no character that needs care.
     const size_t stop = n - lag;
-    while (p + 16 <= stop) {
+    // Wide path: runs of clean characters. Every group written so far took four consumed
+    // characters for at most three bytes, so keeping four characters back keeps its sixteen-byte
+    // stores inside the capacity.
+    if (wide && p + kWideReserve < stop) {
+      const size_t used = DecodeBase64CleanBlocks(s + p, stop - p - kWideReserve, o);
+      p += used;
+      o += used / 4 * 3;
+    }
+    // Quick path: whole groups inside the text with no character that needs care.
+    int rounds = 0;
+    while (p + 16 <= stop && rounds < tableRounds) {
       const uint8_t* g = s + p;
       uint32_t w0 = kPlace0[g[0]] | kPlace1[g[1]] | kPlace2[g[2]] | kPlace3[g[3]];
       uint32_t w1 = kPlace0[g[4]] | kPlace1[g[5]] | kPlace2[g[6]] | kPlace3[g[7]];
@@ -160,7 +171,9 @@ void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffe
       std::memcpy(o + 9, &w3, 4);
       o += 12;
       p += 16;
+      ++rounds;
     }
+    if (rounds == tableRounds) continue;
     while (p + 4 <= stop) {
       uint32_t word = kPlace0[s[p]] | kPlace1[s[p + 1]] | kPlace2[s[p + 2]] | kPlace3[s[p + 3]];
       if (word & kSpecial) break;
@@ -199,9 +212,23 @@ void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffe
     *o++ = static_cast<uint8_t>((v2 & 0x03) << 6 | v3);
     p += 4;
   }
-  if (appendZero) *o++ = 0;
+  return static_cast<size_t>(o - out);
+}
+
+size_t DecodeBase64To(const char* text, size_t length, uint8_t* out) {
+  return DecodeBase64ToWith(true, text, length, out);
+}
+
+void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffer& out) {
+  out.Release();
+  if (text == nullptr || length == 0 || length < -1) return;
+  const size_t n = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
+  if (n == 0) return;
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[Base64DecodeCapacity(n) + (appendZero ? 1 : 0)]);
+  size_t written = DecodeBase64To(text, n, bytes.get());
+  if (appendZero) bytes[written++] = 0;
   out.bytes_ = std::move(bytes);
-  out.length_ = static_cast<int32_t>(o - out.bytes_.get());
+  out.length_ = static_cast<int32_t>(written);
 }
 
 }  // namespace prisk

@@ -2,6 +2,7 @@
 // rejects input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,18 @@ class Base64Buffer {
   std::unique_ptr<uint8_t[]> bytes_;
   int32_t length_ = 0;
 };
+
+// The most bytes DecodeBase64To writes for `length` characters: three for every four, and one
+// spare byte for its word stores.
+inline size_t Base64DecodeCapacity(size_t length) { return (length + 3) / 4 * 3 + 1; }
+
+// Decodes `length` characters of `text` into `out` (room for Base64DecodeCapacity(length)
+// bytes) by the rules of DecodeBase64 below and returns the number of bytes decoded.
+size_t DecodeBase64To(const char* text, size_t length, uint8_t* out);
+
+// The same with the wide path for runs of clean characters on (where the processor has it) or
+// off; the tests hold both to the same bytes.
+size_t DecodeBase64ToWith(bool wide, const char* text, size_t length, uint8_t* out);
 
 // Decodes `length` characters of `text` (-1: up to its NUL) into `out`. Characters outside the
 // alphabet, "=" in the first two places of a group and CR or LF inside a group all count as

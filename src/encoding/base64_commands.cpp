@@ -1,4 +1,6 @@
 // Base64 commands: encoding a text or byte set, decoding a text (or a byte set) to a byte set.
+#include <cstring>
+
 #include "encoding/base64.h"
 #include "host/command_guard.h"
 #include "host/commands.h"
@@ -20,19 +22,43 @@ PRISK_DEFINE_COMMAND(PriskBASE64Encode) {
   result->text = block;
 }
 
+namespace {
+
+// A decode straight into a host byte set sized for the most it can hold; the caller's copy
+// would be a second pass over the bytes. When line breaks or an early end leave much of the
+// block unused, the bytes move into a block of their own size.
+HostBytes* DecodeIntoHostBytes(const char* text, size_t length) {
+  if (text == nullptr || length == 0) return nullptr;
+  const size_t capacity = Base64DecodeCapacity(length);
+  if (capacity > static_cast<size_t>(INT32_MAX - kHostBytesHeader)) return nullptr;
+  auto* block =
+      static_cast<HostBytes*>(HostAlloc(static_cast<int32_t>(capacity) + kHostBytesHeader));
+  if (block == nullptr) return nullptr;
+  const size_t written = DecodeBase64To(text, length, block->data);
+  if (written == 0 || capacity - written > written / 16 + 64) {
+    HostBytes* exact = MakeHostBytes(block->data, static_cast<int32_t>(written));
+    HostFree(block);
+    return exact;
+  }
+  block->dimensions = 1;
+  block->length = static_cast<int32_t>(written);
+  return block;
+}
+
+}  // namespace
+
 // The argument is declared as any type. A text decodes its characters and a byte set its bytes;
 // any other value (a number, a date, an omitted argument) holds no address of characters and
 // gives the empty byte set.
 PRISK_DEFINE_COMMAND(PriskBASE64Decode) {
   const HostValue& arg = args[0];
-  Base64Buffer buffer;
   if (arg.type == SDT_TEXT) {
-    DecodeBase64(arg.text, -1, false, buffer);
+    if (arg.text != nullptr) result->bytes = DecodeIntoHostBytes(arg.text, std::strlen(arg.text));
   } else if (arg.type == SDT_BIN) {
     ByteView bytes = ReadBytes(arg);
-    DecodeBase64(reinterpret_cast<const char*>(bytes.data), bytes.length, false, buffer);
+    result->bytes = DecodeIntoHostBytes(reinterpret_cast<const char*>(bytes.data),
+                                        static_cast<size_t>(bytes.length));
   }
-  result->bytes = MakeHostBytes(buffer.data(), buffer.length());
 }
 
 }  // namespace prisk::commands

@@ -2,6 +2,7 @@
 // transcription of the lenient decoding rules.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -52,6 +53,11 @@ TEST(Base64Commands, EncodesTextsAndByteSets) {
 
 TEST(Base64Commands, DecodesLeniently) {
   HostSession host;
+  std::string longBreaks = "QQ==", wrapped;
+  for (int i = 0; i < 300; ++i) longBreaks += "\r\n";
+  for (int i = 0; i < 40; ++i) wrapped += "QUJDQUJDQUJDQUJD\n";
+  std::string wrappedHex;
+  for (int i = 0; i < 160; ++i) wrappedHex += "414243";
   const struct {
     json arg;
     const char* hex;  // null: the empty byte set
@@ -85,6 +91,9 @@ TEST(Base64Commands, DecodesLeniently) {
       {{{"text", "=="}}, "000000"},
       {{{"text", "-_-_"}}, "000000"},
       {{{"text", "\r\n\r\n"}}, nullptr},
+      // Long texts: one byte behind hundreds of line breaks, and wrapped lines.
+      {{{"text", longBreaks}}, "41"},
+      {{{"text", wrapped}}, wrappedHex.c_str()},
       {{{"text", ""}}, nullptr},
       {{{"text_null", true}}, nullptr},
       // A byte set decodes its own bytes, zero bytes included.
@@ -195,6 +204,66 @@ TEST(Base64Codec, DecoderMatchesRulesOnMixedInput) {
                     static_cast<size_t>(buffer.length()));
     ASSERT_EQ(ToHex(got), ToHex(text.empty() ? std::string() : DecodeByRules(text, appendZero)))
         << "input " << ToHex(text);
+  }
+}
+
+// Decodes with the wide path on or off into a buffer of exactly the stated capacity, so the
+// address sanitizer sees any store beyond it.
+std::string DecodeWith(bool wide, const std::string& text) {
+  std::unique_ptr<uint8_t[]> out(new uint8_t[prisk::Base64DecodeCapacity(text.size())]);
+  size_t n = prisk::DecodeBase64ToWith(wide, text.data(), text.size(), out.get());
+  return std::string(reinterpret_cast<const char*>(out.get()), n);
+}
+
+// The wide path takes sixteen clean characters at a time: every byte that stops it, at every
+// place of a block, in texts of lengths around the block and reserve sizes, must leave the same
+// bytes as the table path and the rules.
+TEST(Base64Codec, WidePathMatchesRulesAroundEveryStop) {
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 random(5);
+  std::string clean;
+  for (int i = 0; i < 200; ++i) clean += alphabet[random() % 64];
+  // Every character of the alphabet, so that each passes the wide classification.
+  clean.replace(8, 64, alphabet);
+  const char stops[] = {'=', '\r', '\n', ' ', '-',  '_',    '.',    ':',    '@',   '[',
+                        '`', '{',  '*',  ',', '\0', '\x7F', '\x80', '\xAF', '\xFF'};
+  const size_t lengths[] = {15, 16, 17, 19, 20, 21, 23, 24, 25,  31,  32,  33,  36, 47,
+                            48, 49, 52, 63, 64, 65, 80, 96, 100, 128, 131, 160, 200};
+  for (size_t length : lengths) {
+    const std::string base = clean.substr(0, length);
+    ASSERT_EQ(ToHex(DecodeWith(true, base)), ToHex(DecodeByRules(base, false))) << length;
+    for (size_t at = 0; at < std::min<size_t>(length, 64); ++at) {
+      for (char stop : stops) {
+        std::string text = base;
+        text[at] = stop;
+        // A second stop at the end of the first block behind it.
+        if (stop == '=' && at + 20 < length) text[at + 20] = '\n';
+        const std::string expected = ToHex(DecodeByRules(text, false));
+        ASSERT_EQ(ToHex(DecodeWith(true, text)), expected) << length << " " << at << " " << +stop;
+        ASSERT_EQ(ToHex(DecodeWith(false, text)), expected) << length << " " << at;
+      }
+    }
+  }
+}
+
+// Long texts as mail and tools write them: lines of 76 characters with CRLF or LF, padding at the
+// end, and random junk bytes; the wide path against the table path.
+TEST(Base64Codec, WidePathMatchesTablePathOnLongTexts) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 40; ++round) {
+    std::string data;
+    const size_t size = 1000 + random() % 5000;
+    for (size_t i = 0; i < size; ++i) data += static_cast<char>(random());
+    std::string encoded = prisk::EncodeBase64(data.data(), static_cast<int32_t>(data.size()));
+    ASSERT_EQ(DecodeWith(true, encoded), data);
+    std::string text;
+    for (size_t at = 0; at < encoded.size(); at += 76)
+      text += encoded.substr(at, 76) + (round % 2 ? "\r\n" : "\n");
+    for (int junk = 0; junk < round % 5; ++junk)
+      text[random() % text.size()] = static_cast<char>(random());
+    const std::string expected = ToHex(DecodeByRules(text, false));
+    ASSERT_EQ(ToHex(DecodeWith(true, text)), expected) << round;
+    ASSERT_EQ(ToHex(DecodeWith(false, text)), expected) << round;
   }
 }
 

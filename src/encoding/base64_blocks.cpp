@@ -1,0 +1,68 @@
+// The wide Base64 decoder: nibble lookups check and translate sixteen characters at once, two
+// multiply-adds pack their six-bit values, and one shuffle orders the twelve bytes.
+#include "encoding/base64_blocks.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
+namespace prisk {
+
+#if defined(__i386__) || defined(__x86_64__)
+
+namespace {
+
+// Characters are classified by their two nibbles: a character is in the alphabet when the
+// low-nibble class and the high-nibble class share no bit. The high nibble then selects the
+// offset from the character to its value ("/" shares its nibble with "+" and is moved one
+// row down).
+__attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, size_t limit,
+                                                          uint8_t* out) {
+  const __m128i lowClass = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                         0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i highClass = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
+                                          0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i mask2F = _mm_set1_epi8(0x2F);
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  size_t done = 0;
+  while (done + 16 <= limit) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
+    // The shift carries bits of the neighbouring byte into bit 5, which the shuffles ignore.
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), mask2F);
+    const __m128i low = _mm_and_si128(chars, mask2F);
+    const __m128i classes =
+        _mm_and_si128(_mm_shuffle_epi8(lowClass, low), _mm_shuffle_epi8(highClass, high));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(classes, _mm_setzero_si128())) != 0) break;
+    const __m128i slash = _mm_cmpeq_epi8(chars, mask2F);
+    const __m128i values =
+        _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(slash, high)));
+    // 00aaaaaa 00bbbbbb -> aaaaaabbbbbb in each 16-bit lane, then two lanes into 24 bits.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(groups, order));
+    out += 12;
+    done += 16;
+  }
+  return done;
+}
+
+}  // namespace
+
+bool Base64CleanBlocksAvailable() {
+  static const bool available = __builtin_cpu_supports("ssse3");
+  return available;
+}
+
+size_t DecodeBase64CleanBlocks(const uint8_t* text, size_t limit, uint8_t* out) {
+  return Base64CleanBlocksAvailable() ? DecodeBlocksSsse3(text, limit, out) : 0;
+}
+
+#else
+
+bool Base64CleanBlocksAvailable() { return false; }
+size_t DecodeBase64CleanBlocks(const uint8_t*, size_t, uint8_t*) { return 0; }
+
+#endif
+
+}  // namespace prisk
