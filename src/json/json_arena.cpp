@@ -8,10 +8,9 @@ namespace prisk::json {
 
 namespace {
 
-constexpr size_t kSmallestText = 4096;               // smaller texts are read onto the heap
-constexpr size_t kFirstBlock = 4096;                 // blocks double from here ...
-constexpr size_t kLargestBlock = 65536;              // ... to here
-constexpr size_t kLargestPiece = kLargestBlock / 4;  // larger pieces go to the heap
+constexpr size_t kSmallestText = 4096;   // smaller texts are read onto the heap
+constexpr size_t kFirstBlock = 4096;     // blocks double from here ...
+constexpr size_t kLargestBlock = 65536;  // ... to here
 
 // While the arena carves from a block, the block's count holds this reserve on top of the
 // pieces released so far; leaving the block takes away the reserve less the pieces carved.
@@ -54,34 +53,30 @@ void JsonArena::NewBlock(size_t atLeast) {
   block_->live.store(kReserve, std::memory_order_relaxed);
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
   used_ = sizeof(Block);
+  top_ = size;
   capacity_ = size;
   pieces_ = 0;
   if (nextBlock_ < kLargestBlock) nextBlock_ *= 2;
 }
 
-void* JsonArena::Carve(size_t bytes, size_t alignment, uint32_t& offset) {
+// Stores are carved upwards from the header (their sizes are multiples of 8, so they stay
+// aligned), strings downwards from the end of the block.
+void* JsonArena::AllocateStore(size_t bytes, uint32_t& offset) {
   if (nextBlock_ == 0 || bytes > kLargestPiece) return nullptr;
-  size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-  if (block_ == nullptr || at + bytes > capacity_) {
-    NewBlock(sizeof(Block) + bytes);
-    at = (used_ + alignment - 1) & ~(alignment - 1);
-  }
-  used_ = at + bytes;
+  if (block_ == nullptr || top_ - used_ < bytes) NewBlock(sizeof(Block) + bytes);
+  offset = static_cast<uint32_t>(used_);
+  used_ += bytes;
   ++pieces_;
-  offset = static_cast<uint32_t>(at);
-  return reinterpret_cast<unsigned char*>(block_) + at;
+  return reinterpret_cast<unsigned char*>(block_) + offset;
 }
 
-void* JsonArena::AllocateStore(size_t bytes, uint32_t& offset) { return Carve(bytes, 8, offset); }
-
-char* JsonArena::AllocateString(size_t length) {
-  // The offset of the bytes is kept in the four bytes before them.
-  uint32_t offset;
-  auto* piece = static_cast<unsigned char*>(Carve(length + 4, 4, offset));
-  if (piece == nullptr) return nullptr;
-  offset += 4;
-  std::memcpy(piece, &offset, 4);
-  return reinterpret_cast<char*>(piece + 4);
+char* JsonArena::AllocateString(size_t length, uint32_t& offset) {
+  if (nextBlock_ == 0 || length > kLargestPiece) return nullptr;
+  if (block_ == nullptr || top_ - used_ < length) NewBlock(sizeof(Block) + length);
+  top_ -= length;
+  ++pieces_;
+  offset = static_cast<uint32_t>(top_);
+  return reinterpret_cast<char*>(block_) + offset;
 }
 
 void JsonArena::Release(void* piece, uint32_t offset) noexcept {
@@ -91,12 +86,6 @@ void JsonArena::Release(void* piece, uint32_t offset) noexcept {
     ::operator delete(block);
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   }
-}
-
-void JsonArena::ReleaseString(const char* bytes) noexcept {
-  uint32_t offset;
-  std::memcpy(&offset, bytes - 4, 4);
-  Release(const_cast<char*>(bytes), offset);
 }
 
 size_t JsonArena::LiveBlocks() noexcept { return liveBlocks.load(std::memory_order_relaxed); }

@@ -26,27 +26,29 @@ class JsonArena {
   JsonArena(const JsonArena&) = delete;
   JsonArena& operator=(const JsonArena&) = delete;
 
+  // Pieces are at most this long, and their offsets below 2^16.
+  static constexpr size_t kLargestPiece = 16384;
+
   // A piece of `bytes` bytes (a multiple of 8), 8-aligned, and its offset for Release; null
-  // when the arena is off or the piece is too large for a block. Throws std::bad_alloc.
+  // when the arena is off or the piece is too large. Throws std::bad_alloc.
   void* AllocateStore(size_t bytes, uint32_t& offset);
-  // Room for a string's bytes, preceded by its own offset (ReleaseString needs only the
-  // pointer); null as for AllocateStore.
-  char* AllocateString(size_t length);
+  // Room for a string's bytes, unaligned (carved from the other end of the block, so that
+  // strings leave no gaps between stores); null as for AllocateStore.
+  char* AllocateString(size_t length, uint32_t& offset);
 
   static void Release(void* piece, uint32_t offset) noexcept;
-  static void ReleaseString(const char* bytes) noexcept;
 
   // Blocks alive in the process: lets tests see that released pieces free their blocks.
   static size_t LiveBlocks() noexcept;
 
  private:
   struct Block;
-  void* Carve(size_t bytes, size_t alignment, uint32_t& offset);
   void NewBlock(size_t atLeast);
   void Retire() noexcept;
 
   Block* block_ = nullptr;
-  size_t used_ = 0;       // bytes of the current block handed out, header included
+  size_t used_ = 0;       // stores carved from the bottom of the current block, header included
+  size_t top_ = 0;        // strings carved from the top: the offset of the lowest
   size_t capacity_ = 0;   // bytes of the current block, header included
   uint32_t pieces_ = 0;   // pieces carved from the current block
   size_t nextBlock_ = 0;  // size of the next block; 0: the arena is off

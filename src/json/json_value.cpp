@@ -25,7 +25,9 @@ void FreeStringIfHeap(JsonValue& v) noexcept {
     if (Raw::Bytes(v)[13] == Raw::kHeapString) {
       ::operator delete(Raw::Load<char*>(v));
     } else {
-      JsonArena::ReleaseString(Raw::Load<char*>(v));
+      uint16_t offset;  // an arena string's piece offset: the high half of its length field
+      std::memcpy(&offset, Raw::Bytes(v) + 10, 2);
+      JsonArena::Release(Raw::Load<char*>(v), offset);
     }
   }
 }
@@ -181,14 +183,18 @@ void JsonValueAccess::PutStringWithoutZero(JsonValue& v, std::string_view bytes)
 
 bool JsonValueAccess::PutArenaString(JsonValue& v, std::string_view bytes, JsonArena& arena) {
   if (bytes.size() > UINT32_MAX) return false;
-  char* piece = arena.AllocateString(bytes.size());
+  uint32_t offset;
+  char* piece = arena.AllocateString(bytes.size(), offset);
   if (piece == nullptr) return false;
   std::memcpy(piece, bytes.data(), bytes.size());
   unsigned char* raw = v.payload_;
   std::memset(raw, 0, 14);
   Store(v, piece);
-  uint32_t length32 = static_cast<uint32_t>(bytes.size());
-  std::memcpy(raw + 8, &length32, 4);
+  // Pieces are shorter than 2^16 bytes and lie below 2^16 in their blocks.
+  uint16_t length16 = static_cast<uint16_t>(bytes.size());
+  uint16_t offset16 = static_cast<uint16_t>(offset);
+  std::memcpy(raw + 8, &length16, 2);
+  std::memcpy(raw + 10, &offset16, 2);
   raw[13] = kArenaString;
   SetType(v, JsonType::String);
   return true;

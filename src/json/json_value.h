@@ -130,8 +130,9 @@ class JsonValue {
 
   // Layout (16 bytes): payload_[0..7] holds the scalar or the pointer of the heap part;
   // payload_[8..11] a long string's length (payload_[13] says where its bytes are: 0xFF a heap
-  // block, 0xFE an arena piece); a short string uses payload_[0..12] for its bytes and
-  // payload_[13] for its length. An all-zero value is null.
+  // block; 0xFE an arena piece, whose length takes payload_[8..9] and its offset in its block
+  // payload_[10..11]); a short string uses payload_[0..12] for its bytes and payload_[13] for
+  // its length. An all-zero value is null.
   alignas(8) unsigned char payload_[14];
   uint8_t type_;
   uint8_t marks_;
@@ -151,10 +152,15 @@ static_assert(sizeof(JsonMember) == 32);
 
 inline std::string_view JsonValue::StringValue() const noexcept {
   if (Type() != JsonType::String) return {};
-  if (payload_[13] >= 0xFE) {  // bytes out of line (heap or arena): pointer, then 32-bit length
+  if (payload_[13] >= 0xFE) {  // bytes out of line (heap or arena): pointer, then length
     const char* bytes;
-    uint32_t length;
     std::memcpy(&bytes, payload_, sizeof bytes);
+    if (payload_[13] == 0xFE) {
+      uint16_t length;
+      std::memcpy(&length, payload_ + 8, 2);
+      return {bytes, length};
+    }
+    uint32_t length;
     std::memcpy(&length, payload_ + 8, 4);
     return {bytes, length};
   }

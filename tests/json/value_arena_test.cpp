@@ -66,6 +66,38 @@ TEST(ValueArena, LargeDocumentReadsAsItsRecordsReadAlone) {
   EXPECT_EQ(JsonArena::LiveBlocks(), before);
 }
 
+// Strings are carved from the top of a block and stores from the bottom: blocks fill from
+// both ends, and strings up to the largest piece stay in them while longer ones go to the heap.
+TEST(ValueArena, StringsOfEveryLengthAroundTheBlockLimits) {
+  size_t before = JsonArena::LiveBlocks();
+  std::vector<std::string> strings;
+  const size_t limit = JsonArena::kLargestPiece;
+  for (size_t length : {limit - 1, limit, limit + 1, size_t{40000}}) {
+    strings.push_back(std::string(length, 'L'));
+  }
+  for (int i = 0; i < 3000; ++i) {
+    strings.push_back(std::string(14 + i % 40, static_cast<char>('a' + i % 26)) +
+                      std::to_string(i));
+  }
+  std::string text = "[";
+  for (size_t i = 0; i < strings.size(); ++i) {
+    text += (i ? ",[\"" : "[\"") + strings[i] + "\",{\"" + strings[i] + "\":" + std::to_string(i) +
+            "}]";
+  }
+  JsonValue doc = Parse(text + "]");
+  ASSERT_EQ(doc.Size(), strings.size());
+  for (uint32_t i = 0; i < doc.Size(); ++i) {
+    const JsonValue& pair = doc.At(i);
+    ASSERT_EQ(pair.At(0).StringValue(), strings[i]) << i;
+    ASSERT_EQ(pair.At(1).Members()[0].Name(), strings[i]) << i;
+  }
+  JsonValue copy = doc;
+  doc = JsonValue();
+  EXPECT_EQ(JsonArena::LiveBlocks(), before);
+  EXPECT_EQ(copy.At(1).At(0).StringValue(), strings[1]);
+  EXPECT_EQ(copy.At(strings.size() - 1).At(0).StringValue(), strings.back());
+}
+
 TEST(ValueArena, ValuesOutliveTheirDocumentWhereverTheyGo) {
   size_t before = JsonArena::LiveBlocks();
   std::string expected5 = CompactText(Parse(Record(5)));
