@@ -1,6 +1,7 @@
 // Percent-encoding and decoding: table-driven, one pass, output sized by the caller.
 #include "encoding/url_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #endif
 
 #include "encoding/hex_reader.h"  // HexDigitValue: the digits StrToIntExA reads after "0x"
+#include "encoding/url_encode_blocks.h"
 
 namespace prisk {
 namespace {
@@ -44,14 +46,44 @@ constexpr std::array<int8_t, 256> MakeHexValues() {
 }
 constexpr auto kHexValues = MakeHexValues();
 
+// Bytes the encoder's table loop takes after the wide path stopped, before it tries again.
+constexpr size_t kTableRun = 32;
+
 }  // namespace
+
+size_t UrlEncodedLength(const uint8_t* bytes, size_t count, bool force) {
+  if (force) return count * 3;
+  size_t done = 0;
+  size_t kept = CountAlnumBlocks(bytes, count, done);
+  for (size_t i = done; i < count; ++i) kept += IsAsciiAlnum(bytes[i]) ? 1 : 0;
+  return count * 3 - kept * 2;
+}
 
 size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out) {
   const uint32_t* images = force ? kForcedImages.data() : kImages.data();
+  const bool wide = EscapeBlocksAvailable();
   char* o = out;
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+  // Each image is stored as a whole word: while three more bytes follow, their characters lie
+  // within the output beyond the word.
+  const size_t stored = count > 3 ? count - 3 : 0;
+  while (i < stored) {
+    if (wide) {
+      const size_t escaped = EscapeBlocks(bytes + i, count - i, force, o);
+      i += escaped;
+      o += escaped * 3;
+    }
+    // Past the block that stopped the wide path (or all of it without one).
+    const size_t end = wide ? std::min(stored, i + kTableRun) : stored;
+    for (; i < end; ++i) {
+      uint32_t image = images[bytes[i]];
+      std::memcpy(o, &image, 4);  // little-endian: the escape's characters in order
+      o += image >> 24;
+    }
+  }
+  for (; i < count; ++i) {
     uint32_t image = images[bytes[i]];
-    std::memcpy(o, &image, 4);  // little-endian: the escape's characters in order
+    std::memcpy(o, &image, image >> 24);
     o += image >> 24;
   }
   return static_cast<size_t>(o - out);
@@ -118,6 +150,9 @@ constexpr KeepOrder MakeKeepOrder() {
 }
 constexpr KeepOrder kKeepOrder = MakeKeepOrder();
 
+// Blocks decoded after a failed try for a run of sixteen escapes before the next try.
+constexpr unsigned kRunRetryBlocks = 256;
+
 // Hexadecimal digit values of sixteen bytes, and the mask of those that are digits. Bytes above
 // 0x7F are negative as signed bytes and fall outside both ranges.
 __attribute__((target("sse2"))) inline __m128i HexDigits(__m128i x, __m128i& valid) {
@@ -129,6 +164,62 @@ __attribute__((target("sse2"))) inline __m128i HexDigits(__m128i x, __m128i& val
   valid = _mm_or_si128(digit, letter);
   return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(x, _mm_set1_epi8('0'))),
                       _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+}
+
+// Sixteen escapes at a time while the next 48 characters are "%" and two hexadecimal digits
+// sixteen times over and none decodes to 0: the "%" signs checked at their places in three
+// loads, the digit values gathered into sixteen high and sixteen low nibbles by shuffles (the
+// builtin, as in DecodeBlocks: only the SSSE3 instance reaches this). Escapes of GBK or UTF-8
+// text come this way.
+__attribute__((target("sse2"), always_inline)) inline void DecodeEscapeRuns(const uint8_t* t,
+                                                                            size_t n, size_t& at,
+                                                                            char*& out,
+                                                                            int32_t& last) {
+  // Places of the "%" signs in each sixteen characters of a run; every other place is a digit.
+  constexpr unsigned kPercent[3] = {0x9249, 0x4924, 0x2492};
+  // Where escape k's high and low digits sit in the three loads (-1: in another load).
+  const __m128i orders[6] = {
+      _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+      _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14),
+      _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+      _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
+  auto pick = [](__m128i values, __m128i order) {
+    return reinterpret_cast<__m128i>(__builtin_ia32_pshufb128(reinterpret_cast<ByteVector>(values),
+                                                              reinterpret_cast<ByteVector>(order)));
+  };
+  size_t i = at;
+  char* o = out;
+  while (i + 48 <= n) {
+    __m128i values[3];
+    unsigned mismatch = 0;
+    for (int k = 0; k < 3; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 16 * k));
+      __m128i valid;
+      values[k] = HexDigits(x, valid);
+      const unsigned percent =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
+      // "%" is no digit, so the two masks cover the load exactly when the run is whole.
+      mismatch |= (percent ^ kPercent[k]) |
+                  (static_cast<unsigned>(_mm_movemask_epi8(valid)) ^ (~kPercent[k] & 0xFFFF));
+    }
+    if (mismatch != 0) break;
+    const __m128i high =
+        _mm_or_si128(_mm_or_si128(pick(values[0], orders[0]), pick(values[1], orders[1])),
+                     pick(values[2], orders[2]));
+    const __m128i low =
+        _mm_or_si128(_mm_or_si128(pick(values[0], orders[3]), pick(values[1], orders[4])),
+                     pick(values[2], orders[5]));
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(high, 4), low);  // digits are below 16
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+    last = static_cast<uint8_t>(o[15]);
+    o += 16;
+    i += 48;
+  }
+  at = i;
+  out = o;
 }
 
 // Sixteen characters at a time while eighteen remain (every escape in the block then has its
@@ -144,7 +235,21 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
   char* o = out;
   size_t i = 0;
   alignas(16) uint8_t values[16];
+  // Whether the last block was mostly escapes: then text that is all escapes may follow. Where
+  // a try finds no whole run (escapes mixed with plain text), the next blocks skip the tries.
+  bool dense = false;
+  unsigned skip = 0;
   while (i + 18 <= n) {
+    if constexpr (kShuffle) {
+      if (skip > 0) {
+        --skip;
+      } else if (dense && t[i] == '%') {
+        const size_t start = i;
+        DecodeEscapeRuns(t, n, i, o, last);
+        if (i == start) skip = kRunRetryBlocks;
+        if (i + 18 > n) break;
+      }
+    }
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     const unsigned percent =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('%'))));
@@ -206,7 +311,9 @@ __attribute__((target("sse2"), always_inline)) inline size_t DecodeBlocks(const 
       for (int k = 0; k < 8; ++k) o[k] = static_cast<char>(values[lo[k]]);
       for (int k = 0; k < 8; ++k) o[lo_kept + k] = static_cast<char>(values[8 + hi[k]]);
     }
-    o += lo_kept + kKeepOrder.count[starts >> 8];
+    const int kept = lo_kept + kKeepOrder.count[starts >> 8];
+    dense = kept <= 7;
+    o += kept;
     // An escape in the last two places takes characters of the next block.
     i += 16 + ((percent >> 14) & 1) + ((percent >> 15) & 1) * 2;
   }

@@ -6,14 +6,25 @@
 
 namespace prisk {
 
-// Writes the escapes of `bytes` into `out` (room for 3 * count + 1 bytes: the last store may
-// reach one byte past the escapes) and returns how many bytes it wrote. ASCII letters and digits
-// stay as they are unless `force` is set; every other byte becomes "%" and two upper-case
-// hexadecimal digits. "+" is never written.
+// Writes the escapes of `bytes` into `out` (room for UrlEncodedLength bytes; nothing is stored
+// beyond them) and returns how many bytes it wrote. ASCII letters and digits stay as they are
+// unless `force` is set; every other byte becomes "%" and two upper-case hexadecimal digits.
+// "+" is never written.
 size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out);
 
-// Decodes `count` characters into `out` (room for `count` bytes) and returns the number of
-// bytes up to the first decoded zero byte, where the decoded text ends. "+" is a space; "%"
+// The number of characters UrlEncodeBytes writes for these bytes.
+size_t UrlEncodedLength(const uint8_t* bytes, size_t count, bool force);
+
+// The number of bytes UrlDecodeBytes decodes from `count` characters when no zero byte ends the
+// text early (then it decodes fewer).
+size_t UrlDecodedLength(const char* text, size_t count);
+
+// How far beyond the decoded bytes UrlDecodeBytes may store (never beyond `count` bytes).
+inline constexpr size_t kUrlDecodeSpare = 16;
+
+// Decodes `count` characters into `out` (room for `count` bytes, or for UrlDecodedLength +
+// kUrlDecodeSpare bytes when that is less) and returns the number of bytes up to the first
+// decoded zero byte, where the decoded text ends. "+" is a space; "%"
 // with two characters after it is one byte: the value of the hexadecimal digits at its start,
 // or, when the first is no digit, the value the previous escape or "+" left (0 at the start).
 // A "%" with fewer than two characters after it ends the text.

@@ -1,5 +1,6 @@
 // The URL commands: 澄砾URL编码 percent-encodes a text's ANSI or UTF-8 bytes, 澄砾URL解码
 // decodes percent escapes and "+" back into ANSI text.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,9 @@
 
 namespace prisk::commands {
 namespace {
+
+// How much of a text the decoder looks at to guess how many escapes it holds.
+constexpr size_t kSampleLength = 4096;
 
 // Only 1 selects UTF-8; 0, an omitted argument and every other value select ANSI.
 constexpr int32_t kUrlCodeUtf8 = 1;
@@ -40,21 +44,45 @@ PRISK_DEFINE_COMMAND(PriskURLEncode) {
     }
   }
   if (count > (INT32_MAX - 2) / 3) return;  // the host's text length is a 32-bit count
-  std::unique_ptr<char[]> out(new char[count * 3 + 1]);
-  size_t length = UrlEncodeBytes(bytes, count, force, out.get());
-  result->text = MakeHostTextN(out.get(), static_cast<int32_t>(length));
+  // Counted first, then written straight into the host's block: one pass over the output.
+  const size_t length = UrlEncodedLength(bytes, count, force);
+  if (length == 0) return;
+  auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(length) + 1));
+  if (block == nullptr) return;
+  UrlEncodeBytes(bytes, count, force, block);
+  block[length] = '\0';
+  result->text = block;
 }
 
 PRISK_DEFINE_COMMAND(PriskURLDecode) {
   if (argCount < 1) return;
   std::string_view text = ReadText(args[0]);
   if (text.empty()) return;
-  std::unique_ptr<char[]> out(new char[text.size()]);
-  size_t length = UrlDecodeBytes(text.data(), text.size(), out.get());
   if (!WantsUtf8(argCount, args)) {
-    result->text = MakeHostTextN(out.get(), static_cast<int32_t>(length));
+    // Decoded straight into the host's block. Where the text's start shows few escapes, the
+    // block takes the text's length (the escapes' digits leave a little of it unused); otherwise
+    // the decoded length is counted first. When an early zero byte or escapes further on leave
+    // much of the block unused, the text moves to a block of its size.
+    const size_t sample = std::min(text.size(), kSampleLength);
+    const bool fewEscapes = UrlDecodedLength(text.data(), sample) >= sample - sample / 16;
+    const size_t bound = fewEscapes ? text.size() : UrlDecodedLength(text.data(), text.size());
+    if (bound == 0) return;
+    const size_t room = std::min(text.size(), bound + kUrlDecodeSpare) + 1;
+    if (room > INT32_MAX) return;
+    auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(room)));
+    if (block == nullptr) return;
+    const size_t length = UrlDecodeBytes(text.data(), text.size(), block);
+    if (length == 0 || bound - length > length / 16 + 64) {
+      result->text = MakeHostTextN(block, static_cast<int32_t>(length));
+      HostFree(block);
+      return;
+    }
+    block[length] = '\0';
+    result->text = block;
     return;
   }
+  std::unique_ptr<char[]> out(new char[text.size()]);
+  size_t length = UrlDecodeBytes(text.data(), text.size(), out.get());
   CodePageConverter converter;
   const char* ansi = converter.Utf8ToAnsi(out.get(), static_cast<int32_t>(length));
   if (ansi != nullptr) result->text = MakeHostTextN(ansi, converter.ansiLength());

@@ -22,7 +22,8 @@ int Hex(unsigned char c) {
 // The rules read straight: "+" is a space; "%" with two characters after it is the value of the
 // hex digits at its start (one or two), or the value the previous escape or "+" left when the
 // first is no digit (0 at the start); a shorter "%" ends the text, and so does a zero byte.
-std::string Reference(const std::string& in) {
+// Without `stopAtZero` the zero bytes are kept: the length the decoder counts ahead.
+std::string Reference(const std::string& in, bool stopAtZero = true) {
   std::string out;
   int last = 0;
   size_t i = 0;
@@ -40,7 +41,7 @@ std::string Reference(const std::string& in) {
       if (c == '+') value = last = ' ';
       ++i;
     }
-    if (value == 0) break;
+    if (value == 0 && stopAtZero) break;
     out.push_back(static_cast<char>(value));
   }
   return out;
@@ -62,11 +63,14 @@ std::string Printable(const std::string& s) {
 }
 
 // Input and output in heap blocks of their exact sizes, so that a read past the text or a write
-// past the `count` bytes the caller provides is caught under AddressSanitizer.
+// past the room the caller provides (the counted length and the spare bytes, or the `count`
+// bytes when they are less) is caught under AddressSanitizer.
 std::string Decode(prisk::UrlDecodePath path, const std::string& in) {
   std::unique_ptr<char[]> text(new char[in.size()]);
   std::copy(in.begin(), in.end(), text.get());
-  std::unique_ptr<char[]> out(new char[in.size()]);
+  const size_t counted = prisk::UrlDecodedLength(text.get(), in.size());
+  EXPECT_EQ(counted, Reference(in, false).size()) << Printable(in);
+  std::unique_ptr<char[]> out(new char[std::min(in.size(), counted + prisk::kUrlDecodeSpare)]);
   size_t n = prisk::UrlDecodeBytesWith(path, text.get(), in.size(), out.get());
   EXPECT_LE(n, in.size());
   return std::string(out.get(), std::min(n, in.size()));
@@ -188,6 +192,30 @@ TEST(UrlDecodeBytes, RandomTextsRichInEscapes) {
       }
     }
     ASSERT_TRUE(DecodesAsReference(in));
+  }
+}
+
+TEST(UrlDecodeBytes, RunsOfEscapesBrokenAtEveryOffset) {
+  // Text that is all escapes goes sixteen escapes at a time; every break of the pattern, at each
+  // place of a run and in runs of lengths around it, must decode as the rules say.
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string run;
+  for (unsigned k = 0; k < 60; ++k) {
+    unsigned b = 0x80 + (k * 29) % 128;
+    run += {'%', kHex[b >> 4], kHex[b & 15]};
+  }
+  const std::string breaks[] = {"a", "%4", "%ZZ", "%G1", "%1G", "%00", "%%4", "+", "%e4", "%0a"};
+  for (size_t escapes : {15, 16, 17, 18, 31, 32, 33, 48, 60}) {
+    const std::string base = run.substr(0, escapes * 3);
+    ASSERT_TRUE(DecodesAsReference(base));
+    for (size_t at = 0; at < std::min<size_t>(base.size(), 100); ++at) {
+      for (const std::string& piece : breaks) {
+        std::string in = base;
+        in.replace(at, std::min(piece.size(), in.size() - at), piece);
+        ASSERT_TRUE(DecodesAsReference(in)) << escapes << " " << at;
+        ASSERT_TRUE(DecodesAsReference("xy" + in + "z")) << escapes << " " << at;
+      }
+    }
   }
 }
 
