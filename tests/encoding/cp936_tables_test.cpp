@@ -162,16 +162,23 @@ TEST(Cp936Direct, Utf8ToAnsiEqualsTheTwoSteps) {
 }
 
 // With room to spare the conversion goes sixteen bytes at a time through runs of ASCII and of
-// three-byte characters (some of which give one byte: the euro sign 0x80, U+1000 "?"). A piece
-// that must go one character at a time, put at every offset of texts around one, two and three
-// blocks long (cutting characters in two as well), must leave the result as the two steps give it.
+// three-byte characters (some of which give one byte: the euro sign 0x80, U+1000 and U+C774
+// "?"; in the last text all give two). A piece that must go one character at a time, put at
+// every offset of texts around one, two and three blocks long (cutting characters in two as
+// well), must leave the result as the two steps give it.
 TEST(Cp936Direct, Utf8ToAnsiWideStepAtEveryOffset) {
   std::string han;
   for (const char* c : {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE2\x82\xAC", "\xE9\xBE\xA0",
                         "\xE1\x80\x80", "\xEF\xBC\x8C", "\xEC\x9D\xB4", "\xEE\x80\x80"})
     han += c;
+  // And characters that all give two bytes: 中文龠，U+E000.
+  std::string twoByte;
+  for (const char* c :
+       {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE9\xBE\xA0", "\xEF\xBC\x8C", "\xEE\x80\x80"})
+    twoByte += c;
   const std::string texts[] = {han + han, "0123456789abcdefghij" + han,
-                               han.substr(0, 9) + "\r\n" + han};
+                               han.substr(0, 9) + "\r\n" + han,
+                               twoByte + twoByte + twoByte + twoByte};
   const std::string pieces[] = {"",
                                 "A",
                                 std::string(1, '\0'),

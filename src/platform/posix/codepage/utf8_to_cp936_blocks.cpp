@@ -61,23 +61,37 @@ __attribute__((target("ssse3"))) size_t BlocksSsse3(const unsigned char* s, size
                                   _mm_slli_epi16(_mm_and_si128(hi, _mm_set1_epi16(0x003F)), 6)),
                      _mm_and_si128(lo, _mm_set1_epi16(0x003F)));
     // Two bytes stored per character; a one-byte code ("?") moves on by one.
-    auto put = [&](unsigned unit) {
-      const uint16_t image = images[unit];
+    auto put = [&](uint16_t image) {
       std::memcpy(out + w, &image, 2);
       w += 1 + (image > 0xFF);
     };
     if (characters == 5) {
-      put(static_cast<unsigned>(_mm_extract_epi16(units, 0)));
-      put(static_cast<unsigned>(_mm_extract_epi16(units, 1)));
-      put(static_cast<unsigned>(_mm_extract_epi16(units, 2)));
-      put(static_cast<unsigned>(_mm_extract_epi16(units, 3)));
-      put(static_cast<unsigned>(_mm_extract_epi16(units, 4)));
+      const uint16_t i0 = images[_mm_extract_epi16(units, 0)];
+      const uint16_t i1 = images[_mm_extract_epi16(units, 1)];
+      const uint16_t i2 = images[_mm_extract_epi16(units, 2)];
+      const uint16_t i3 = images[_mm_extract_epi16(units, 3)];
+      const uint16_t i4 = images[_mm_extract_epi16(units, 4)];
+      if ((i0 > 0xFF) & (i1 > 0xFF) & (i2 > 0xFF) & (i3 > 0xFF) & (i4 > 0xFF)) {
+        // Five two-byte codes (the common case): ten bytes at fixed places, no store waiting
+        // for the length of the code before it.
+        const uint64_t four =
+            uint64_t{i0} | uint64_t{i1} << 16 | uint64_t{i2} << 32 | uint64_t{i3} << 48;
+        std::memcpy(out + w, &four, 8);
+        std::memcpy(out + w + 8, &i4, 2);
+        w += 10;
+      } else {
+        put(i0);
+        put(i1);
+        put(i2);
+        put(i3);
+        put(i4);
+      }
       done += 15;
       continue;
     }
     alignas(16) uint16_t lanes[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), units);
-    for (int k = 0; k < characters; ++k) put(lanes[k]);
+    for (int k = 0; k < characters; ++k) put(images[lanes[k]]);
     done += static_cast<size_t>(characters) * 3;
   }
   written = w;
