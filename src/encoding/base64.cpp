@@ -86,7 +86,9 @@ inline void EncodeGroup(uint32_t bits, char* out) {
 void EncodeBase64To(const uint8_t* data, int32_t length, char* out) {
   if (length < 1) return;
   size_t n = static_cast<size_t>(length);
-  size_t i = 0;
+  // The wide path where the processor has it, then the table rounds for the rest.
+  size_t i = EncodeBase64Blocks(data, n, out);
+  out += i / 3 * 4;
   // Four groups per round: one 12-byte stretch read as three big-endian words.
   for (; i + 12 <= n; i += 12, out += 16) {
     uint32_t a, b, c;

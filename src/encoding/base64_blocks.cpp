@@ -1,5 +1,7 @@
-// The wide Base64 decoder: nibble lookups check and translate sixteen characters at once, two
-// multiply-adds pack their six-bit values, and one shuffle orders the twelve bytes.
+// The wide Base64 paths. Decoding: nibble lookups check and translate sixteen characters at
+// once, two multiply-adds pack their six-bit values, and one shuffle orders the twelve bytes.
+// Encoding: one shuffle spreads twelve bytes over four 32-bit lanes, multiplies move each six-bit
+// value into a byte of its own, and a lookup by value range adds the offset to its character.
 #include "encoding/base64_blocks.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -47,7 +49,41 @@ __attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, s
   return done;
 }
 
+__attribute__((target("ssse3"))) size_t EncodeBlocksSsse3(const uint8_t* data, size_t length,
+                                                          char* out) {
+  // Each lane gets the bytes of one group in the order b1 b0 b2 b1.
+  const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  // Offsets from a value to its character, picked by range: 0..25 (row 13), 26..51 (row 0),
+  // 52..61 (rows 1..10), 62 (row 11) and 63 (row 12).
+  const __m128i offsets =
+      _mm_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0);
+  size_t done = 0;
+  while (done + 16 <= length) {
+    const __m128i in =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + done)), spread);
+    // The first and third values of each group to the low bits of their bytes by a high
+    // multiply, the second and fourth by a low one.
+    const __m128i ac =
+        _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+    const __m128i bd =
+        _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(ac, bd);
+    __m128i row = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    row = _mm_or_si128(row,
+                       _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_add_epi8(values, _mm_shuffle_epi8(offsets, row)));
+    out += 16;
+    done += 12;
+  }
+  return done;
+}
+
 }  // namespace
+
+size_t EncodeBase64Blocks(const uint8_t* data, size_t length, char* out) {
+  return Base64CleanBlocksAvailable() ? EncodeBlocksSsse3(data, length, out) : 0;
+}
 
 bool Base64CleanBlocksAvailable() {
   static const bool available = __builtin_cpu_supports("ssse3");
@@ -62,6 +98,7 @@ size_t DecodeBase64CleanBlocks(const uint8_t* text, size_t limit, uint8_t* out) 
 
 bool Base64CleanBlocksAvailable() { return false; }
 size_t DecodeBase64CleanBlocks(const uint8_t*, size_t, uint8_t*) { return 0; }
+size_t EncodeBase64Blocks(const uint8_t*, size_t, char*) { return 0; }
 
 #endif
 

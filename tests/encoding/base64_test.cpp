@@ -129,13 +129,15 @@ TEST(Base64Commands, RoundTripsEveryByteValue) {
   host.ExpectCleanAudit();
 }
 
-// The encoder's groups of twelve bytes and its tail against the bit-by-bit definition.
+// The encoder's groups of twelve bytes (wide and table paths) and its tail against the
+// bit-by-bit definition.
 TEST(Base64Codec, EncoderMatchesDefinitionAtEveryLength) {
   const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::mt19937 random(7);
   std::string data;
-  for (int i = 0; i < 100; ++i) data += static_cast<char>(random());
-  for (int32_t n = 0; n <= 100; ++n) {
+  // Long enough for many rounds of the wide path's twelve-byte groups and every tail behind them.
+  for (int i = 0; i < 400; ++i) data += static_cast<char>(random());
+  for (int32_t n = 0; n <= 400; ++n) {
     std::string expected;
     for (int32_t i = 0; i < n; i += 3) {
       uint32_t bits = 0;
