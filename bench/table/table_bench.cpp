@@ -533,9 +533,16 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     const std::string label = SizeName(n) + " " + doc.name;
     Arg text = Arg::Text(host, doc.text);
     Arg self = Arg::Object(j.New("doc"));
-    auto ours = [&] {
-      if (lib.Call(j.parse, {&self, &text, &omit}) != 1)
+    auto parseInto = [&](Arg& target) {
+      if (lib.Call(j.parse, {&target, &text, &omit}) != 1)
         std::fprintf(stderr, "table_bench: parse failed\n");
+    };
+    // A variable of its own for each run, released at the end as the anchors release their
+    // documents: no parsed tree stays on the heap while the anchor runs.
+    auto ours = [&] {
+      Arg fresh = Arg::Object(j.New("parsed"));
+      parseInto(fresh);
+      j.Drop("parsed");
     };
     Compare(sink, s,
             {.workload = "解析, " + label, .anchor = "RapidJSON Document::Parse", .target = 0.8},
@@ -568,7 +575,7 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       j.Drop("doc");
       continue;
     }
-    ours();
+    parseInto(self);
     rapidjson::Document d;
     d.Parse(doc.text.c_str(), doc.text.size());
     ::Json::Value root;
