@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -54,6 +55,15 @@ TEST(RealRule, WritesTheDocumentedForms) {
       {DBL_MAX, "1.797693134862316e+308"},
       {2.5e-5, "2.500000000000000e-005"},
       {1234.5e10, "12345000000000.0"},
+      {1234567890123456.0, "1234567890123456."},  // 16 digits before the point: none after
+      {999999999999999.88, "999999999999999.9"},
+      {99999999999999984.0, "9.999999999999998e+016"},
+      {0.00012345678901234567, "0.0001234567890123457"},
+      {0.000999999999999999999, "0.0010"},  // rounded up to the next power of ten
+      {1e-100, "1.000000000000000e-100"},
+      {1.5000000000000201e-310, "1.500000000000020e-310"},  // subnormal
+      {9.9999999999999992e+22, "9.999999999999999e+022"},
+      {2.2250738585072014e-308, "2.225073858507201e-308"},
   };
   for (const auto& c : cases) EXPECT_EQ(Real(c.value), c.text) << c.value;
 }
@@ -65,9 +75,8 @@ TEST(RealRule, InfinitiesAndNaNsAsTheWindowsLibraryPrintsThem) {
   EXPECT_EQ(Real(-std::numeric_limits<double>::quiet_NaN()), "-1.#IND00000000000");
 }
 
-// The exact integer fast path (where the compiler has 128-bit integers) must give the bytes of
-// the library formatter on every double: random bit patterns over the whole range, plus values
-// near powers of ten and ties at the 17th digit.
+// The fast digits must give the bytes of the library formatter on every double: random bit
+// patterns over the whole range, plus values near powers of ten and ties at the 17th digit.
 TEST(RealRule, FastPathEqualsTheCorrectlyRoundedFormatter) {
   std::mt19937_64 random(20240611);
   auto check = [](double v) {
@@ -92,6 +101,57 @@ TEST(RealRule, FastPathEqualsTheCorrectlyRoundedFormatter) {
     for (int i = 0; i < 200; ++i) check(std::round(unit(random) * 1e6) / 1e6 * scale);
   }
   for (int64_t n = 1; n < 5000; ++n) check(static_cast<double>(n) + 0.5);  // exact halves
+}
+
+// The digits come from a product with a power of ten rounded down to 128 bits (on the 32-bit
+// build from 32-bit pieces): every power of ten and of two with its neighbours, the subnormal
+// range, values whose 17th digit is an exact 5 (ties the product cannot decide), integers about
+// 2^53 and 10^16, and a few million random bit patterns.
+TEST(RealRule, ProductDigitsEqualTheLibraryAtTheEdges) {
+  auto check = [](double v) {
+    std::string fast, reference;
+    AppendJsonReal(fast, v);
+    AppendJsonRealReference(reference, v);
+    ASSERT_EQ(fast, reference) << std::hexfloat << v;
+  };
+  auto around = [&](double v) {
+    check(v);
+    check(std::nextafter(v, 0.0));
+    check(std::nextafter(v, HUGE_VAL));
+  };
+  for (int e = -324; e <= 308; ++e) around(std::pow(10.0, e));
+  for (int e = -1074; e <= 1023; ++e) around(std::ldexp(1.0, e));
+  around(DBL_MAX);
+  around(DBL_MIN);
+  for (uint64_t bits = 1; bits < 100000; ++bits) {  // the smallest subnormals
+    double v;
+    std::memcpy(&v, &bits, 8);
+    check(v);
+  }
+  std::mt19937_64 random(20261223);
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = random() >> 12;  // random subnormals
+    double v;
+    std::memcpy(&v, &bits, 8);
+    check(v);
+    char tie[48];
+    std::snprintf(tie, sizeof tie, "%llu5e%d",
+                  static_cast<unsigned long long>(random() % 10000000000000000ull),
+                  static_cast<int>(random() % 80) - 50);
+    check(std::strtod(tie, nullptr));
+  }
+  for (int64_t k = -20000; k <= 20000; ++k) {
+    check(9007199254740992.0 + 2.0 * k);
+    check(1e16 + 2.0 * k);
+    check(1e17 + 16.0 * k);
+    check(static_cast<double>(k) * 0.001);
+  }
+  for (int i = 0; i < 3000000; ++i) {
+    uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, 8);
+    if (std::isfinite(v)) check(v);
+  }
 }
 
 #if defined(__linux__)
