@@ -1,5 +1,7 @@
 // StyledText: the indented form (CR LF, three-space steps, short scalar arrays on one line,
 // comment marks), written iteratively with a frame per open multi-line container.
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,37 +25,42 @@ struct StyledFrame {
 
 class StyledWriter {
  public:
-  std::string Write(const JsonValue& root);
+  explicit StyledWriter(TextBuffer& doc) : doc_(doc) {}
+  void Write(const JsonValue& root);
 
  private:
   // Starting a line adds nothing after a space (an indentation, " : ", a comment mark), and a
   // line break only when the text does not end with one.
   void WriteIndent() {
-    if (!doc_.empty()) {
-      char last = doc_.back();
+    if (!doc_.Empty()) {
+      char last = doc_.Back();
       if (last == ' ') return;
-      if (last != '\n') doc_ += "\r\n";
+      if (last != '\n') {
+        doc_.Append(lineStart_);
+        return;
+      }
     }
-    doc_ += indent_;
+    doc_.Append(std::string_view(lineStart_).substr(2));
   }
-  void WriteWithIndent(std::string_view text) {
+  void WriteWithIndent(char bracket) {
     WriteIndent();
-    doc_ += text;
+    doc_.Append(bracket);
   }
   // Comments are written as empty texts: what stays is the space before a same-line comment
   // and the line breaks around the comments after the whole text.
   void WriteCommentMarksAfter(const JsonValue& value) {
-    if (value.CommentMarks() & kCommentAfterOnSameLine) doc_ += ' ';
-    if (value.CommentMarks() & kCommentAfter) doc_ += "\r\n\r\n";
+    if (value.CommentMarks() & kCommentAfterOnSameLine) doc_.Append(' ');
+    if (value.CommentMarks() & kCommentAfter) doc_.Append("\r\n\r\n");
   }
   bool Open(const JsonValue& value);
   bool IsMultiLineArray(const JsonValue& array);
   void FinishChild(const StyledFrame& frame);
 
-  std::string doc_;
-  std::string indent_;
+  TextBuffer& doc_;
+  std::string lineStart_ = "\r\n";  // a line break and the current indentation
   std::vector<StyledFrame> frames_;
-  std::string childTexts_;  // the elements' texts of an array that may fit on one line
+  // The elements' texts of an array that may fit on one line.
+  TextBuffer childTexts_{TextBuffer::Layout::kContiguous};
   std::vector<size_t> childEnds_;
 };
 
@@ -65,13 +72,13 @@ bool StyledWriter::IsMultiLineArray(const JsonValue& array) {
   }
   // The texts measured here are kept: a one-line array is written from them, a multi-line one
   // reuses those it has (all scalars, so nothing else needs the buffer meanwhile).
-  childTexts_.clear();
+  childTexts_.Truncate(0);
   childEnds_.clear();
   size_t fixed = 2 * elements.size() + 2;
   for (const JsonValue& element : elements) {
-    AppendScalarText(childTexts_, element);
-    childEnds_.push_back(childTexts_.size());
-    if (fixed + childTexts_.size() >= kRightMargin) return true;
+    WriteScalarText(childTexts_, element);
+    childEnds_.push_back(childTexts_.Size());
+    if (fixed + childTexts_.Size() >= kRightMargin) return true;
   }
   return false;
 }
@@ -82,31 +89,39 @@ bool StyledWriter::Open(const JsonValue& value) {
   if (value.IsArray() && !value.Empty()) {
     childEnds_.clear();
     if (IsMultiLineArray(value)) {
-      WriteWithIndent("[");
-      indent_ += kIndentStep;
+      WriteWithIndent('[');
+      lineStart_ += kIndentStep;
       auto elements = value.Elements();
       frames_.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0,
                          static_cast<uint32_t>(childEnds_.size())});
       return true;
     }
-    doc_ += "[ ";
+    // "[ " and the texts with ", " between them and " ]", in one piece of room.
+    const size_t count = childEnds_.size();
+    char* o = doc_.Room(childTexts_.Size() + 2 * count + 2);
+    *o++ = '[';
+    const char* texts = childTexts_.Data();
     size_t start = 0;
-    for (size_t i = 0; i < childEnds_.size(); ++i) {
-      if (i > 0) doc_ += ", ";
-      doc_.append(childTexts_, start, childEnds_[i] - start);
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) *o++ = ',';
+      *o++ = ' ';
+      std::memcpy(o, texts + start, childEnds_[i] - start);
+      o += childEnds_[i] - start;
       start = childEnds_[i];
     }
-    doc_ += " ]";
+    *o++ = ' ';
+    *o++ = ']';
+    doc_.SetEnd(o);
     return false;
   }
   if (value.IsObject() && !value.Empty()) {
-    WriteWithIndent("{");
-    indent_ += kIndentStep;
+    WriteWithIndent('{');
+    lineStart_ += kIndentStep;
     auto members = value.Members();
     frames_.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0, 0});
     return true;
   }
-  AppendScalarText(doc_, value);
+  WriteScalarText(doc_, value);
   return false;
 }
 
@@ -114,12 +129,12 @@ bool StyledWriter::Open(const JsonValue& value) {
 void StyledWriter::FinishChild(const StyledFrame& frame) {
   uint32_t index = frame.next - 1;
   const JsonValue& child = frame.elements ? frame.elements[index] : frame.members[index].value;
-  if (frame.next != frame.size) doc_ += ',';
+  if (frame.next != frame.size) doc_.Append(',');
   WriteCommentMarksAfter(child);
 }
 
-std::string StyledWriter::Write(const JsonValue& root) {
-  if (root.CommentMarks() & kCommentBefore) doc_ += "\r\n";
+void StyledWriter::Write(const JsonValue& root) {
+  if (root.CommentMarks() & kCommentBefore) doc_.Append("\r\n");
   const JsonValue* value = &root;
   while (value != nullptr) {
     if (!Open(*value) && !frames_.empty()) FinishChild(frames_.back());
@@ -130,7 +145,7 @@ std::string StyledWriter::Write(const JsonValue& root) {
         if (frame.next < frame.measured) {
           size_t start = frame.next == 0 ? 0 : childEnds_[frame.next - 1];
           WriteIndent();
-          doc_.append(childTexts_, start, childEnds_[frame.next] - start);
+          doc_.Append(std::string_view(childTexts_.Data() + start, childEnds_[frame.next] - start));
           ++frame.next;
           FinishChild(frame);
           continue;
@@ -141,8 +156,8 @@ std::string StyledWriter::Write(const JsonValue& root) {
         } else {
           const JsonMember& member = frame.members[frame.next];
           WriteIndent();
-          AppendQuotedString(doc_, member.Name());
-          doc_ += " : ";
+          WriteQuotedString(doc_, member.Name());
+          doc_.Append(" : ");
           value = &member.value;
         }
         ++frame.next;
@@ -150,21 +165,20 @@ std::string StyledWriter::Write(const JsonValue& root) {
       }
       bool object = frame.elements == nullptr;
       frames_.pop_back();
-      indent_.resize(indent_.size() - kIndentStep.size());
-      WriteWithIndent(object ? "}" : "]");
+      lineStart_.resize(lineStart_.size() - kIndentStep.size());
+      WriteWithIndent(object ? '}' : ']');
       if (!frames_.empty()) FinishChild(frames_.back());
     }
   }
   WriteCommentMarksAfter(root);
-  doc_ += "\r\n";
-  return std::move(doc_);
+  doc_.Append("\r\n");
 }
 
 }  // namespace
 
-std::string StyledText(const JsonValue& value) {
-  StyledWriter writer;
-  return writer.Write(value);
+void WriteStyledText(TextBuffer& out, const JsonValue& value) {
+  StyledWriter writer(out);
+  writer.Write(value);
 }
 
 }  // namespace prisk::json

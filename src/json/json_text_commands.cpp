@@ -11,6 +11,23 @@ namespace prisk::commands {
 using json::JsonInstance;
 using json::JsonInstanceOf;
 
+namespace {
+
+// A written text form as a host text, copied once from its blocks. The forms hold no zero byte
+// (the string rule escapes 00), so the text is whole; null when empty or beyond the host's size
+// or when the host gives no memory, as every text result.
+HostText HostTextOf(const json::TextBuffer& text) {
+  const size_t size = text.Size();
+  if (size == 0 || size > 0x7FFFFFFEu) return nullptr;
+  auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(size + 1)));
+  if (block == nullptr) return nullptr;
+  text.CopyTo(block);
+  block[size] = '\0';
+  return block;
+}
+
+}  // namespace
+
 PRISK_DEFINE_METHOD(Parse) {
   JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
@@ -30,13 +47,17 @@ PRISK_DEFINE_METHOD(GetParserError) {
 PRISK_DEFINE_METHOD(ToString) {
   const JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
-  result->text = MakeHostText(json::CompactText(object->value));
+  json::TextBuffer text;
+  json::WriteCompactText(text, object->value);
+  result->text = HostTextOf(text);
 }
 
 PRISK_DEFINE_METHOD(ToFormatString) {
   const JsonInstance* object = JsonInstanceOf(args[0]);
   if (object == nullptr) return;
-  result->text = MakeHostText(json::StyledText(object->value));
+  json::TextBuffer text;
+  json::WriteStyledText(text, object->value);
+  result->text = HostTextOf(text);
 }
 
 }  // namespace prisk::commands

@@ -1,4 +1,5 @@
-// CompactText: the compact form, written iteratively (a frame per open container).
+// The compact form, written iteratively (a frame per open container), and both forms as
+// strings.
 #include "json/json_text_forms.h"
 
 #include <vector>
@@ -18,38 +19,37 @@ struct CompactFrame {
 
 }  // namespace
 
-std::string CompactText(const JsonValue& root) {
-  std::string out;
+void WriteCompactText(TextBuffer& out, const JsonValue& root) {
   std::vector<CompactFrame> frames;
   const JsonValue* value = &root;
   for (;;) {
     // Write `value`, or open it when it is a non-empty container.
     if (value->IsArray() && !value->Empty()) {
       auto elements = value->Elements();
-      out += '[';
+      out.Append('[');
       frames.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0});
     } else if (value->IsObject() && !value->Empty()) {
       auto members = value->Members();
-      out += '{';
+      out.Append('{');
       frames.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0});
     } else {
-      AppendScalarText(out, *value);
+      WriteScalarText(out, *value);
     }
     // Find the next value to write, closing finished containers.
     value = nullptr;
     while (!frames.empty()) {
       CompactFrame& frame = frames.back();
       if (frame.next == frame.size) {
-        out += frame.elements ? ']' : '}';
+        out.Append(frame.elements ? ']' : '}');
         frames.pop_back();
         continue;
       }
-      if (frame.next != 0) out += ',';
+      if (frame.next != 0) out.Append(',');
       if (frame.elements) {
         value = &frame.elements[frame.next];
       } else {
-        AppendQuotedString(out, frame.members[frame.next].Name());
-        out += ':';
+        WriteQuotedString(out, frame.members[frame.next].Name());
+        out.Append(':');
         value = &frame.members[frame.next].value;
       }
       ++frame.next;
@@ -57,8 +57,23 @@ std::string CompactText(const JsonValue& root) {
     }
     if (value == nullptr) break;
   }
-  out += '\n';
-  return out;
+  out.Append('\n');
 }
+
+namespace {
+
+std::string TextOf(void (*write)(TextBuffer&, const JsonValue&), const JsonValue& value) {
+  TextBuffer out;
+  write(out, value);
+  std::string text(out.Size(), '\0');
+  out.CopyTo(text.data());
+  return text;
+}
+
+}  // namespace
+
+std::string CompactText(const JsonValue& value) { return TextOf(WriteCompactText, value); }
+
+std::string StyledText(const JsonValue& value) { return TextOf(WriteStyledText, value); }
 
 }  // namespace prisk::json

@@ -4,15 +4,19 @@
 
 #include <string>
 
+#include "json/json_text_buffer.h"
 #include "json/json_value.h"
 
 namespace prisk::json {
 
-// The compact form, ending with one LF. Iterative: any depth.
+// The compact form, ending with one LF, appended to `out`. Iterative: any depth.
+void WriteCompactText(TextBuffer& out, const JsonValue& value);
 std::string CompactText(const JsonValue& value);
 
 // The indented form: CR LF line breaks, three-space indentation, arrays of short scalars on
-// one line, comment marks written as empty comments; ends with CR LF. Iterative: any depth.
+// one line, comment marks written as empty comments; ends with CR LF. Written into an empty
+// `out`. Iterative: any depth.
+void WriteStyledText(TextBuffer& out, const JsonValue& value);
 std::string StyledText(const JsonValue& value);
 
 }  // namespace prisk::json

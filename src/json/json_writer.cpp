@@ -1,7 +1,12 @@
 // The scalar pieces of the text forms: the string rule and the text of each scalar type.
 #include "json/json_writer.h"
 
-#include "json/json_number.h"
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "json/json_real_text.h"
 
 namespace prisk::json {
 
@@ -9,76 +14,122 @@ namespace {
 
 constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-}  // namespace
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-void AppendQuotedString(std::string& out, std::string_view bytes) {
-  out += '"';
-  const char* p = bytes.data();
-  const char* end = p + bytes.size();
-  while (p != end) {
-    const char* run = p;
-    while (p != end && !NeedsEscape(static_cast<unsigned char>(*p))) ++p;
-    out.append(run, p);
-    if (p == end) break;
-    unsigned char c = static_cast<unsigned char>(*p++);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(escape, 6);
-        break;
-      }
-    }
-  }
-  out += '"';
+// A high bit in every byte of the word that needs an escape. Borrows may also mark bytes above
+// a marked one, never below it, so the lowest marked byte is the first escape and a word
+// without one gives zero.
+inline uint64_t EscapeMask(uint64_t word) {
+  const uint64_t quotes = word ^ (kEachByte * '"');
+  const uint64_t backslashes = word ^ (kEachByte * '\\');
+  return ((word - kEachByte * 0x20) & ~word & kHighBits) |
+         ((quotes - kEachByte) & ~quotes & kHighBits) |
+         ((backslashes - kEachByte) & ~backslashes & kHighBits);
 }
 
-void AppendScalarText(std::string& out, const JsonValue& value) {
+// Writes the escape of one byte that needs it; returns the end.
+char* WriteEscape(char* out, unsigned char c) {
+  // The one-letter escapes of the bytes 08-0D (0B has none).
+  static constexpr char kLetters[] = "btn\0fr";
+  out[0] = '\\';
+  if (c == '"' || c == '\\') {
+    out[1] = static_cast<char>(c);
+    return out + 2;
+  }
+  if (c >= '\b' && c <= '\r' && c != 0x0B) {
+    out[1] = kLetters[c - '\b'];
+    return out + 2;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::memcpy(out + 1, "u00", 3);
+  out[4] = kHex[c >> 4];
+  out[5] = kHex[c & 15];
+  return out + 6;
+}
+
+constexpr size_t kWord = 8;
+
+}  // namespace
+
+void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  // The room always holds the rest of the input unescaped, the closing quote and one word
+  // more, so that plain bytes are copied a word at a time without a check.
+  char* o = out.Room(bytes.size() + 2 + kWord);
+  *o++ = '"';
+  const char* plainFrom = p;  // the input from here to p was copied unchanged
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (static_cast<size_t>(end - p) >= kWord) {
+        uint64_t word;
+        std::memcpy(&word, p, kWord);
+        std::memcpy(o, &word, kWord);
+        const uint64_t mask = EscapeMask(word);
+        if (mask != 0) {
+          const int plain = std::countr_zero(mask) / 8;
+          p += plain;
+          o += plain;
+          break;
+        }
+        p += kWord;
+        o += kWord;
+      }
+      // A short rest after at least a word of plain bytes: the last word of the input again,
+      // stored over the copies of those bytes, with their marks shifted out (being plain, they
+      // set off no borrow).
+      const size_t rest = static_cast<size_t>(end - p);
+      if (rest != 0 && rest < kWord && static_cast<size_t>(end - plainFrom) >= kWord) {
+        uint64_t word;
+        std::memcpy(&word, end - kWord, kWord);
+        std::memcpy(o - (kWord - rest), &word, kWord);
+        const uint64_t mask = EscapeMask(word) >> (8 * (kWord - rest));
+        const size_t plain = mask != 0 ? std::countr_zero(mask) / 8 : rest;
+        p += plain;
+        o += plain;
+      }
+    }
+    while (p != end && !NeedsEscape(static_cast<unsigned char>(*p))) *o++ = *p++;
+    if (p == end) break;
+    out.SetEnd(o);
+    o = out.Room(static_cast<size_t>(end - p) + 6 + 1 + kWord);
+    o = WriteEscape(o, static_cast<unsigned char>(*p++));
+    plainFrom = p;
+  }
+  *o++ = '"';
+  out.SetEnd(o);
+}
+
+void WriteScalarText(TextBuffer& out, const JsonValue& value) {
   switch (value.Type()) {
     case JsonType::Null:
-      out += "null";
+      out.Append("null");
       break;
-    case JsonType::Int:
-      AppendJsonInt(out, value.IntValue());
+    case JsonType::Int: {
+      char* o = out.Room(12);
+      out.SetEnd(std::to_chars(o, o + 12, value.IntValue()).ptr);
       break;
-    case JsonType::UInt:
-      AppendJsonUInt(out, value.UIntValue());
+    }
+    case JsonType::UInt: {
+      char* o = out.Room(12);
+      out.SetEnd(std::to_chars(o, o + 12, value.UIntValue()).ptr);
       break;
+    }
     case JsonType::Real:
-      AppendJsonReal(out, value.RealValue());
+      out.SetEnd(WriteJsonReal(out.Room(kRealTextRoom), value.RealValue()));
       break;
     case JsonType::String:
-      AppendQuotedString(out, value.StringValue());
+      WriteQuotedString(out, value.StringValue());
       break;
     case JsonType::Bool:
-      out += value.BoolValue() ? "true" : "false";
+      out.Append(value.BoolValue() ? std::string_view("true") : std::string_view("false"));
       break;
     case JsonType::Array:
-      out += "[]";
+      out.Append("[]");
       break;  // only reached for empty containers
     case JsonType::Object:
-      out += "{}";
+      out.Append("{}");
       break;
   }
 }

@@ -1,6 +1,9 @@
 // CompactText: scalars, the string rule on bytes, member order and containers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "json/json_text_forms.h"
@@ -61,6 +64,92 @@ TEST(CompactText, NamesInUnsignedByteOrder) {
   EXPECT_EQ(
       CompactText(o),
       "{\"\":null,\"A\":null,\"B\":null,\"a\":null,\"ab\":null,\"b\":null,\"\xB0\xA1\":null}\n");
+}
+
+// The string rule one byte at a time, as the writer's word-at-a-time path must reproduce it.
+std::string QuotedByteByByte(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    static const char* const kShort[] = {"b", "t", "n", nullptr, "f", "r"};
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 8 && c <= 13 && kShort[c - 8] != nullptr) {
+      out += std::string("\\") + kShort[c - 8];
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Strings of 1 to 40 bytes (inside one word, across several, with short rests) with one byte
+// at every offset: bytes that need an escape and their plain neighbours, alone and followed
+// by a second escape at the end; as values and as names. (A value's text ends at a zero byte,
+// so 00 never reaches the writer.)
+TEST(CompactText, StringRuleAtEveryOffsetOfTheWordPath) {
+  const unsigned char probes[] = {0x01, 0x02, 0x08, 0x0A, 0x0B, 0x0D, 0x1F, '"',  '\\', 0x20,
+                                  0x21, 0x23, 0x2F, 0x5B, 0x5D, 0x7F, 0x80, 0x9F, 0xA2, 0xFF};
+  for (size_t length = 1; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (unsigned char probe : probes) {
+        std::string bytes;
+        for (size_t i = 0; i < length; ++i) bytes += static_cast<char>('a' + i % 26);
+        bytes[at] = static_cast<char>(probe);
+        ASSERT_EQ(CompactText(JsonValue::MakeString(bytes)), QuotedByteByByte(bytes) + "\n")
+            << length << " " << at << " " << int{probe};
+        bytes[length - 1] = '\n';
+        ASSERT_EQ(CompactText(JsonValue::MakeString(bytes)), QuotedByteByByte(bytes) + "\n")
+            << length << " " << at << " " << int{probe};
+        JsonValue o;
+        o.FindOrInsertNull(bytes) = JsonValue::MakeInt(0);
+        ASSERT_EQ(CompactText(o), "{" + QuotedByteByByte(bytes) + ":0}\n");
+      }
+    }
+  }
+  EXPECT_EQ(CompactText(JsonValue::MakeString("")), "\"\"\n");
+  // Long strings of escapes only, and escapes scattered through a long plain text.
+  const std::string controls(300, '\x01');
+  EXPECT_EQ(CompactText(JsonValue::MakeString(controls)), QuotedByteByByte(controls) + "\n");
+  std::mt19937 random(5);
+  for (int i = 0; i < 200; ++i) {
+    std::string bytes(1 + random() % 3000, 'x');
+    for (int k = random() % 8; k > 0; --k) bytes[random() % bytes.size()] = "\"\\\t\x02"[k % 4];
+    ASSERT_EQ(CompactText(JsonValue::MakeString(bytes)), QuotedByteByByte(bytes) + "\n");
+  }
+}
+
+// A document of some megabytes: the text grows through many doublings of its buffer and must
+// equal the elements' own texts joined.
+TEST(CompactText, LargeDocumentEqualsItsPiecesJoined) {
+  JsonValue array;
+  std::string expected = "[";
+  std::mt19937 random(9);
+  for (int i = 0; i < 60000; ++i) {
+    JsonValue element;
+    switch (i % 4) {
+      case 0:
+        element = JsonValue::MakeReal(std::ldexp(static_cast<double>(random()), -20));
+        break;
+      case 1:
+        element = JsonValue::MakeInt(static_cast<int32_t>(random()));
+        break;
+      case 2:
+        element = JsonValue::MakeString(std::string(random() % 100, 'a' + i % 26) + "\"");
+        break;
+      default:
+        element.FindOrInsertNull("k" + std::to_string(i)) = JsonValue::MakeBool(true);
+        break;
+    }
+    std::string piece = CompactText(element);
+    expected += (i ? "," : "") + piece.substr(0, piece.size() - 1);
+    array.Append(std::move(element));
+  }
+  EXPECT_EQ(CompactText(array), expected + "]\n");
 }
 
 }  // namespace

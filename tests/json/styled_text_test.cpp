@@ -115,4 +115,21 @@ TEST(StyledText, MarksStayWithTheReceivingValue) {
   EXPECT_EQ(StyledText(failed), "\r\nnull\r\n");  // the mark is stored before the failure
 }
 
+// A text of some megabytes (the buffer doubles many times): every object the same block, the
+// long number array's measured elements written on their own lines.
+TEST(StyledText, LargeDocumentRepeatsItsBlock) {
+  std::string text = "[";
+  std::string expected = "[\r\n";
+  for (int i = 0; i < 40000; ++i) {
+    text += std::string(i ? "," : "") +
+            R"({"a":[1,2],"b":"x\ty","c":[0.5,1e20,-3,12345678901,"long text for the margin"]})";
+    expected +=
+        std::string(i ? ",\r\n" : "") +
+        "   {\r\n      \"a\" : [ 1, 2 ],\r\n      \"b\" : \"x\\ty\",\r\n      \"c\" : [\r\n"
+        "         0.50,\r\n         1.000000000000000e+020,\r\n         -3,\r\n"
+        "         12345678901.0,\r\n         \"long text for the margin\"\r\n      ]\r\n   }";
+  }
+  EXPECT_EQ(Styled(text + "]"), expected + "\r\n]\r\n");
+}
+
 }  // namespace

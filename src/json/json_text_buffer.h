@@ -1,0 +1,67 @@
+// The growing byte buffer the text forms are written into. A writer asks once for room and
+// then stores through a plain pointer. A long text is kept as a chain of blocks of growing
+// size, so no byte is moved while it grows and the whole is copied once, where it goes; a
+// contiguous buffer (for short texts that are read back) moves into a doubled block instead.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace prisk::json {
+
+class TextBuffer {
+ public:
+  enum class Layout { kChained, kContiguous };
+  explicit TextBuffer(Layout layout = Layout::kChained) : layout_(layout) {}
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  // At least `room` writable bytes after the text, in one piece; returns where they start. A
+  // writer stores there and then calls SetEnd. Throws std::bad_alloc when no block is had.
+  char* Room(size_t room) {
+    if (capacity_ - size_ < room) Grow(room);
+    return data_.get() + size_;
+  }
+  void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+
+  void Append(char c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  void Append(std::string_view text) {
+    if (text.empty()) return;  // no block may exist yet
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+
+  bool Empty() const { return Size() == 0; }
+  size_t Size() const { return retiredSize_ + size_; }
+  char Back() const;  // the last byte; the text must not be empty
+
+  // Copies the whole text to `out`, which has Size() bytes of room.
+  void CopyTo(char* out) const;
+
+  // Contiguous buffers only: the text as one piece, and cutting it back to `size` bytes.
+  std::string_view View() const { return {data_.get(), size_}; }
+  const char* Data() const { return data_.get(); }
+  void Truncate(size_t size) { size_ = size; }
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+  void Grow(size_t room);
+
+  Layout layout_;
+  std::unique_ptr<char[]> data_;  // the block being written
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  std::vector<Block> retired_;  // the full blocks before it (chained layout)
+  size_t retiredSize_ = 0;
+};
+
+}  // namespace prisk::json
