@@ -1,5 +1,6 @@
 // Fuzz target: percent-decoding of any text, and encode-then-decode giving the bytes back up to
 // the first zero byte.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -11,15 +12,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = TakeByte(data, size);
   const std::string text = AsText(data, size);
 
-  // Exactly `count` bytes of room, on the heap so that ASan sees a write past it.
-  std::unique_ptr<char[]> decoded(new char[size == 0 ? 1 : size]);
+  // Exactly the room the decoder asks for (the counted length and its spare bytes, or `count`
+  // bytes when they are less), on the heap so that ASan sees a write past it.
+  const size_t counted = prisk::UrlDecodedLength(text.data(), size);
+  const size_t room = std::min(size, counted + prisk::kUrlDecodeSpare);
+  std::unique_ptr<char[]> decoded(new char[room == 0 ? 1 : room]);
   const size_t n = prisk::UrlDecodeBytes(text.data(), size, decoded.get());
-  Check(n <= size, "decoded length bound");
+  Check(n <= counted && counted <= size, "decoded length bound");
   Check(std::memchr(decoded.get(), 0, n) == nullptr, "decoded text ends at its first zero");
+  Check(n == counted || (n < size && counted > n), "counted length unless a zero ends early");
+  std::unique_ptr<char[]> scalar(new char[size == 0 ? 1 : size]);
+  const size_t s =
+      prisk::UrlDecodeBytesWith(prisk::UrlDecodePath::kScalar, text.data(), size, scalar.get());
+  Check(s == n && std::memcmp(scalar.get(), decoded.get(), n) == 0, "scalar and best path agree");
 
-  std::unique_ptr<char[]> encoded(new char[3 * size + 1]);
+  // The encoder writes exactly the counted length.
+  const size_t length = prisk::UrlEncodedLength(data, size, flags & 1);
+  std::unique_ptr<char[]> encoded(new char[length == 0 ? 1 : length]);
   const size_t e = prisk::UrlEncodeBytes(data, size, flags & 1, encoded.get());
-  Check(e <= 3 * size, "encoded length bound");
+  Check(e == length && e <= 3 * size, "encoded length");
   std::unique_ptr<char[]> back(new char[e == 0 ? 1 : e]);
   const size_t b = prisk::UrlDecodeBytes(encoded.get(), e, back.get());
   const void* zero = std::memchr(data, 0, size);
