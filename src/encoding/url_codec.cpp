@@ -185,7 +185,7 @@ __attribute__((target("sse2"), always_inline)) inline void DecodeEscapeRuns(cons
       _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
       _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
-  auto pick = [](__m128i values, __m128i order) {
+  auto pick = [](__m128i values, __m128i order) __attribute__((always_inline)) {
     return reinterpret_cast<__m128i>(__builtin_ia32_pshufb128(reinterpret_cast<ByteVector>(values),
                                                               reinterpret_cast<ByteVector>(order)));
   };
