@@ -7,17 +7,56 @@
 #include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
+#include "platform/codepage.h"
 
 namespace prisk::commands {
+namespace {
+
+// Bytes a block may leave unused beyond half its text before the text moves to an exact block.
+constexpr int64_t kUnusedSlack = 64;
+
+// The composition `compose` of `count` bytes (count >= 1) as a host text, written straight into
+// the host's block: one pass writes each byte once, with no private buffer and copy. The block
+// takes `bound` bytes and the NUL; the part the text leaves unused is never written. Where that
+// is more than half the text's length, the text moves to a block of its size, so no block is
+// more than half as large again as its text. When the bound is past the host's limit, or the
+// result does not fit it (an ANSI code page other than 936), the size is asked for first.
+template <class Compose>
+HostText ComposeIntoHostText(Compose compose, const char* bytes, int32_t count, int64_t bound) {
+  if (bound < INT32_MAX) {
+    auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(bound) + 1));
+    if (block == nullptr) return nullptr;
+    const int32_t length = compose(bytes, count, block, static_cast<int32_t>(bound));
+    if (length > 0 && bound - length <= length / 2 + kUnusedSlack) {
+      block[length] = '\0';
+      return block;
+    }
+    HostText exact = length > 0 ? MakeHostTextN(block, length) : nullptr;
+    HostFree(block);
+    if (length > 0) return exact;
+  }
+  const int32_t length = compose(bytes, count, nullptr, 0);
+  if (length <= 0 || length == INT32_MAX) return nullptr;
+  auto* block = static_cast<char*>(HostAlloc(length + 1));
+  if (block == nullptr) return nullptr;
+  if (compose(bytes, count, block, length) != length) {
+    HostFree(block);
+    return nullptr;
+  }
+  block[length] = '\0';
+  return block;
+}
+
+}  // namespace
 
 PRISK_DEFINE_COMMAND(PriskANSItoUTF8) {
   if (argCount < 1) return;
   std::string_view text = ReadText(args[0]);
-  if (text.empty()) return;
-  CodePageConverter converter;
+  if (text.empty() || text.size() > INT32_MAX) return;
   // The EPL text holds the UTF-8 bytes; the host treats them as ordinary text bytes.
-  const char* utf8 = converter.AnsiToUtf8(text.data(), static_cast<int32_t>(text.size()));
-  if (utf8 != nullptr) result->text = MakeHostTextN(utf8, converter.utf8Length());
+  const auto count = static_cast<int32_t>(text.size());
+  result->text = ComposeIntoHostText(platform::AnsiToUtf8, text.data(), count,
+                                     AnsiToUtf8Bound(text.data(), count));
 }
 
 PRISK_DEFINE_COMMAND(PriskUTF8toANSI) {
@@ -25,9 +64,10 @@ PRISK_DEFINE_COMMAND(PriskUTF8toANSI) {
   // A text or a byte set; every other type gives no data and so the empty text.
   auto data = ReadTextOrBytes(args[0]);
   if (!data || data->length <= 0) return;
-  CodePageConverter converter;
-  const char* ansi = converter.Utf8ToAnsi(reinterpret_cast<const char*>(data->data), data->length);
-  if (ansi != nullptr) result->text = MakeHostTextN(ansi, converter.ansiLength());
+  // The result ends before the first zero unit, so it holds no NUL.
+  result->text =
+      ComposeIntoHostText(platform::Utf8ToAnsi, reinterpret_cast<const char*>(data->data),
+                          data->length, Utf8ToAnsiBound(data->length));
 }
 
 PRISK_DEFINE_COMMAND(PriskANSItoUnicode) {

@@ -94,20 +94,39 @@ Dst* ConvertInto(CodePage cp, const Src* src, int32_t count, Dst*& slot, int32_t
               [&](Dst* out, int32_t capacity) { return Call(cp, src, count, out, capacity); });
 }
 
-// One composition into `slot` by the service's `compose`, which gives at most `perByte` bytes a
-// source byte; the slot rules of ConvertInto.
-template <class Service>
-char* Compose(Service compose, int64_t perByte, const char* bytes, int32_t count, char*& slot,
+// One composition into `slot` by the service's `compose`, whose result `bound(bytes, count)`
+// bounds; the slot rules of ConvertInto.
+template <class Service, class Bound>
+char* Compose(Service compose, Bound bound, const char* bytes, int32_t count, char*& slot,
               int32_t& length) {
   if (bytes == nullptr || count == 0) return nullptr;
   Empty(slot, length);
   if (count == -1) count = MeasureUpToTerminator(bytes);
   if (count <= 0) return nullptr;
-  return Fill(count * perByte, slot, length,
+  return Fill(bound(bytes, count), slot, length,
               [&](char* out, int32_t capacity) { return compose(bytes, count, out, capacity); });
 }
 
 }  // namespace
+
+int64_t AnsiToUtf8Bound(const char* bytes, int32_t count) {
+  constexpr int kStandAloneWide[] = {0x80, 0xFF};
+  // 80 and FF are rare in text, so memchr finds them quickly; where they are not rare, each
+  // byte is taken as three.
+  const auto size = static_cast<size_t>(count);
+  const size_t most = size / 64 + 16;
+  size_t wide = 0;
+  for (const int byte : kStandAloneWide) {
+    const char* p = bytes;
+    const char* end = bytes + size;
+    while (wide <= most && (p = static_cast<const char*>(std::memchr(p, byte, end - p)))) {
+      ++wide;
+      ++p;
+    }
+  }
+  if (wide > most) return static_cast<int64_t>(count) * 3;
+  return (static_cast<int64_t>(size + wide) * 3 + 1) / 2;
+}
 
 CodePageConverter::~CodePageConverter() {
   std::free(ansiSlot_);
@@ -134,13 +153,13 @@ const char* CodePageConverter::Utf16ToUtf8(const char16_t* units, int32_t count)
 // The compositions are one call of the service each: its result is what the two steps through
 // UTF-16 give, and the UTF-16 slot is not used.
 const char* CodePageConverter::AnsiToUtf8(const char* bytes, int32_t count) {
-  // A byte gives at most one unit, a unit from code page 936 at most three UTF-8 bytes.
-  return Compose(platform::AnsiToUtf8, 3, bytes, count, utf8Slot_, utf8Length_);
+  return Compose(platform::AnsiToUtf8, AnsiToUtf8Bound, bytes, count, utf8Slot_, utf8Length_);
 }
 
 const char* CodePageConverter::Utf8ToAnsi(const char* bytes, int32_t count) {
-  // A byte gives at most one unit, a unit at most two ANSI bytes.
-  return Compose(platform::Utf8ToAnsi, 2, bytes, count, ansiSlot_, ansiLength_);
+  return Compose(
+      platform::Utf8ToAnsi, [](const char*, int32_t n) { return Utf8ToAnsiBound(n); }, bytes, count,
+      ansiSlot_, ansiLength_);
 }
 
 }  // namespace prisk

@@ -6,6 +6,16 @@
 
 namespace prisk {
 
+// The most bytes the ANSI to UTF-8 composition of `count` bytes (count >= 1) can give in code
+// page 936, counted from the bytes themselves: a pair gives at most three bytes and every other
+// byte one, except 80 and FF, which stand alone for characters of three. For Chinese text this
+// is the result's size, for ASCII half as much again.
+int64_t AnsiToUtf8Bound(const char* bytes, int32_t count);
+
+// The most bytes the UTF-8 to ANSI composition of `count` bytes can give in code page 936: one a
+// byte (a character of two to four bytes gives at most two, every malformed piece "?").
+inline int64_t Utf8ToAnsiBound(int32_t count) { return count; }
+
 // A local object of one operation. Each conversion writes one slot: the ANSI slot (bytes), the
 // UTF-8 slot (bytes) or the UTF-16 slot (units). A filled slot holds the converted data and a
 // terminator (a zero byte or a zero unit) that its length does not count. The pointer a
