@@ -17,29 +17,33 @@ constexpr int64_t kUnusedSlack = 64;
 
 // The composition `compose` of `count` bytes (count >= 1) as a host text, written straight into
 // the host's block: one pass writes each byte once, with no private buffer and copy. The block
-// takes `bound` bytes and the NUL; the part the text leaves unused is never written. Where that
-// is more than half the text's length, the text moves to a block of its size, so no block is
-// more than half as large again as its text. When the bound is past the host's limit, or the
-// result does not fit it (an ANSI code page other than 936), the size is asked for first.
-template <class Compose>
-HostText ComposeIntoHostText(Compose compose, const char* bytes, int32_t count, int64_t bound) {
-  if (bound < INT32_MAX) {
-    auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(bound) + 1));
+// takes `bound` bytes, the `slack` bytes a composition may store past its result, and the NUL;
+// the part the text leaves unused is never written. Where that is more than half the text's
+// length, the text moves to a block of its size, so no block is more than half as large again
+// as its text. When the bound is past the host's limit, or the result does not fit it (an ANSI
+// code page other than 936), the size is asked for first and `exact` converts into a block of
+// that size.
+template <class Compose, class Exact>
+HostText ComposeIntoHostText(Compose compose, Exact exact, const char* bytes, int32_t count,
+                             int64_t bound, int32_t slack) {
+  if (bound < INT32_MAX - slack) {
+    const auto capacity = static_cast<int32_t>(bound) + slack;
+    auto* block = static_cast<char*>(HostAlloc(capacity + 1));
     if (block == nullptr) return nullptr;
-    const int32_t length = compose(bytes, count, block, static_cast<int32_t>(bound));
+    const int32_t length = compose(bytes, count, block, capacity);
     if (length > 0 && bound - length <= length / 2 + kUnusedSlack) {
       block[length] = '\0';
       return block;
     }
-    HostText exact = length > 0 ? MakeHostTextN(block, length) : nullptr;
+    HostText moved = length > 0 ? MakeHostTextN(block, length) : nullptr;
     HostFree(block);
-    if (length > 0) return exact;
+    if (length > 0) return moved;
   }
-  const int32_t length = compose(bytes, count, nullptr, 0);
+  const int32_t length = exact(bytes, count, nullptr, 0);
   if (length <= 0 || length == INT32_MAX) return nullptr;
   auto* block = static_cast<char*>(HostAlloc(length + 1));
   if (block == nullptr) return nullptr;
-  if (compose(bytes, count, block, length) != length) {
+  if (exact(bytes, count, block, length) != length) {
     HostFree(block);
     return nullptr;
   }
@@ -55,8 +59,9 @@ PRISK_DEFINE_COMMAND(PriskANSItoUTF8) {
   if (text.empty() || text.size() > INT32_MAX) return;
   // The EPL text holds the UTF-8 bytes; the host treats them as ordinary text bytes.
   const auto count = static_cast<int32_t>(text.size());
-  result->text = ComposeIntoHostText(platform::AnsiToUtf8, text.data(), count,
-                                     AnsiToUtf8Bound(text.data(), count));
+  // Each character is stored as three bytes, two more than the result may need.
+  result->text = ComposeIntoHostText(platform::AnsiToUtf8WithSlack, platform::AnsiToUtf8,
+                                     text.data(), count, AnsiToUtf8Bound(text.data(), count), 2);
 }
 
 PRISK_DEFINE_COMMAND(PriskUTF8toANSI) {
@@ -65,9 +70,9 @@ PRISK_DEFINE_COMMAND(PriskUTF8toANSI) {
   auto data = ReadTextOrBytes(args[0]);
   if (!data || data->length <= 0) return;
   // The result ends before the first zero unit, so it holds no NUL.
-  result->text =
-      ComposeIntoHostText(platform::Utf8ToAnsi, reinterpret_cast<const char*>(data->data),
-                          data->length, Utf8ToAnsiBound(data->length));
+  result->text = ComposeIntoHostText(platform::Utf8ToAnsi, platform::Utf8ToAnsi,
+                                     reinterpret_cast<const char*>(data->data), data->length,
+                                     Utf8ToAnsiBound(data->length), 0);
 }
 
 PRISK_DEFINE_COMMAND(PriskANSItoUnicode) {

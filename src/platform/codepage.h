@@ -28,4 +28,9 @@ int32_t WideToMultiByte(CodePage cp, const char16_t* units, int32_t count, char*
 int32_t AnsiToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity);
 int32_t Utf8ToAnsi(const char* bytes, int32_t count, char* out, int32_t capacity);
 
+// As AnsiToUtf8 for a caller that knows the result, if the ANSI code page is 936, takes at most
+// `capacity - 2` bytes: the two bytes after the result may be overwritten. Otherwise the same
+// capacity rules.
+int32_t AnsiToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity);
+
 }  // namespace prisk::platform

@@ -3,9 +3,11 @@
 // place or moved to an exact one, must give what the two steps through UTF-16 give.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "encoding/codepage_converter.h"
+#include "platform/codepage.h"
 #include "support/host_session.h"
 
 namespace {
@@ -66,6 +68,19 @@ TEST(CodePageHostBlock, AnsiToUtf8BoundHoldsAndCommandMatchesTheTwoSteps) {
     EXPECT_EQ(ResultHex(answer), HexOrNull(expected)) << text.size();
   }
   host.ExpectCleanAudit();
+}
+
+// The conversion that stores three bytes a character fits a buffer of the result and two bytes
+// (AddressSanitizer sees a store past it).
+TEST(CodePageHostBlock, AnsiToUtf8WithSlackStaysInTheResultAndTwoBytes) {
+  for (const std::string& text : kAnsiTexts) {
+    const std::string expected = ThroughUnits(text, true);
+    const auto room = static_cast<int32_t>(expected.size()) + 2;
+    auto out = std::make_unique<char[]>(static_cast<size_t>(room));
+    const int32_t n = prisk::platform::AnsiToUtf8WithSlack(
+        text.data(), static_cast<int32_t>(text.size()), out.get(), room);
+    EXPECT_EQ(std::string(out.get(), n), expected) << text.size();
+  }
 }
 
 // For Chinese text the bound is the result's size; for ASCII half as much again.

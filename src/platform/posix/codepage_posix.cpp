@@ -46,6 +46,11 @@ int32_t AnsiToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity
   return cp936::ToUtf8(bytes, count, out, capacity);
 }
 
+int32_t AnsiToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity) {
+  AdviseOutput(out, capacity);
+  return cp936::ToUtf8WithSlack(bytes, count, out, capacity);
+}
+
 int32_t Utf8ToAnsi(const char* bytes, int32_t count, char* out, int32_t capacity) {
   AdviseOutput(out, capacity);
   return cp936::FromUtf8(bytes, count, out, capacity);

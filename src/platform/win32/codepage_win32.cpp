@@ -60,6 +60,11 @@ int32_t AnsiToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity
   return ThroughUnits(CP_ACP, CP_UTF8, bytes, count, out, capacity);
 }
 
+// The API never writes past the result.
+int32_t AnsiToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity) {
+  return ThroughUnits(CP_ACP, CP_UTF8, bytes, count, out, capacity);
+}
+
 int32_t Utf8ToAnsi(const char* bytes, int32_t count, char* out, int32_t capacity) {
   return ThroughUnits(CP_UTF8, CP_ACP, bytes, count, out, capacity);
 }

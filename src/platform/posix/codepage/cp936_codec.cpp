@@ -205,6 +205,12 @@ int32_t ToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity) {
   return Cp936ToUtf8<Mode::kChecked>(s, s + count, out, capacity);
 }
 
+int32_t ToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity) {
+  if (bytes == nullptr || count <= 0 || capacity <= 0) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+  return Cp936ToUtf8<Mode::kUnchecked>(s, s + count, out, capacity);
+}
+
 int32_t FromUtf8(const char* bytes, int32_t count, char* out, int32_t capacity) {
   if (bytes == nullptr || count <= 0 || capacity < 0) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
