@@ -19,7 +19,10 @@ namespace {
 struct Digits16 {
   char digits[32];  // 16 digits, then zeros so that a copy of 16 may start anywhere in them
   int exponent;
+  int trailingZeros;  // of the 16 digits
 };
+
+int TrailingZeroDigits(const char* digits);
 
 void DigitsByLibrary(double magnitude, Digits16& d) {
   char buffer[40];
@@ -32,6 +35,7 @@ void DigitsByLibrary(double magnitude, Digits16& d) {
   int exponent = 0;
   for (const char* p = e + 2; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
   d.exponent = e[1] == '-' ? -exponent : exponent;
+  d.trailingZeros = TrailingZeroDigits(d.digits);
 }
 
 struct Product128 {
@@ -67,13 +71,32 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Eight decimal digits of n < 10^8.
+// Eight decimal digits of n < 10^8. The quotients are products and shifts, exact over the range
+// (n / 10^4 for n < 10^8, m / 100 for m < 10^4).
 inline void Write8(char* out, uint32_t n) {
-  uint32_t high = n / 10000, low = n % 10000;
-  std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+  const uint32_t high = static_cast<uint32_t>((uint64_t{n} * 3518437209u) >> 45);
+  const uint32_t low = n - high * 10000;
+  const uint32_t highPair = (high * 5243) >> 19;
+  const uint32_t lowPair = (low * 5243) >> 19;
+  std::memcpy(out, kDigitPairs + 2 * highPair, 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (high - highPair * 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * lowPair, 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (low - lowPair * 100), 2);
+}
+
+// The trailing zero digits of 0 < n < 10^8 (counted on the number: reading back the digits
+// just stored in pieces would wait for the stores).
+inline int TrailingZeros8(uint32_t n) {
+  int zeros = 0;
+  if (n % 10000 == 0) {
+    n /= 10000;
+    zeros += 4;
+  }
+  if (n % 100 == 0) {
+    n /= 100;
+    zeros += 2;
+  }
+  return n % 10 == 0 ? zeros + 1 : zeros;
 }
 
 // The digits of m * 2^q (m < 2^53, not zero) as n = round(m * 2^q * 10^(15 - X)) with
@@ -120,10 +143,12 @@ bool DigitsByProduct(uint64_t m, int q, Digits16& d) {
       n = kTen15;
       ++x;
     }
-    const uint64_t high8 = n / kTen8;
-    Write8(d.digits, static_cast<uint32_t>(high8));
-    Write8(d.digits + 8, static_cast<uint32_t>(n - high8 * kTen8));
+    const uint32_t high8 = static_cast<uint32_t>(n / kTen8);
+    const uint32_t low8 = static_cast<uint32_t>(n - high8 * kTen8);
+    Write8(d.digits, high8);
+    Write8(d.digits + 8, low8);
     d.exponent = x;
+    d.trailingZeros = low8 != 0 ? TrailingZeros8(low8) : 8 + TrailingZeros8(high8);
     return true;
   }
   return false;
@@ -143,7 +168,7 @@ char* WriteSpecial(char* out, double value) {
 }
 
 // The count of '0' characters that end the 16 digits.
-inline int TrailingZeroDigits(const char* digits) {
+int TrailingZeroDigits(const char* digits) {
   constexpr uint64_t kZeros = 0x3030303030303030ull;
   uint64_t low, high;
   std::memcpy(&low, digits, 8);
@@ -178,7 +203,7 @@ char* WriteFormatted(char* out, bool negative, Digits16& d) {
     std::memcpy(out + 20, kDigitPairs + 2 * (a % 100), 2);
     return out + 22;
   }
-  const int zeros = TrailingZeroDigits(d.digits);
+  const int zeros = d.trailingZeros;
   int length, trailing;
   if (x >= 0) {
     std::memcpy(out, d.digits, 16);
@@ -204,6 +229,7 @@ char* WriteReal(char* out, double value, bool allowProduct) {
   if (magnitude == 0.0) {
     std::memset(d.digits, '0', 16);
     d.exponent = 0;
+    d.trailingZeros = 16;
   } else {
     uint64_t bits;
     std::memcpy(&bits, &magnitude, 8);
