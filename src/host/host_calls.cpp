@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace prisk {
 namespace {
 
@@ -25,7 +27,13 @@ HostWord CallHost(int32_t message, HostParam first, HostParam second) {
 }
 
 void* HostAlloc(int32_t size) {
-  return reinterpret_cast<void*>(CallHost(NRS_MALLOC, static_cast<HostParam>(size), 0));
+  void* block = reinterpret_cast<void*>(CallHost(NRS_MALLOC, static_cast<HostParam>(size), 0));
+  // A result block is filled front to back right after this. When it is large, its fresh pages
+  // cost more than the work that fills them (one fault per 4 KB); large pages make them few.
+  if (block != nullptr && static_cast<size_t>(size) >= platform::kLargeBlockSize) {
+    platform::AdviseLargeBlock(block, static_cast<size_t>(size));
+  }
+  return block;
 }
 
 void HostFree(void* block) { CallHost(NRS_MFREE, reinterpret_cast<HostParam>(block), 0); }

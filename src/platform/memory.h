@@ -1,4 +1,4 @@
-// Hints to the platform about library-private memory.
+// Hints to the platform about memory the library is about to fill.
 #pragma once
 
 #include <cstddef>
