@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/mman.h>
 #endif
 
 #include <nlohmann/json.hpp>
@@ -220,15 +222,33 @@ std::string Mbps(double bytes, double seconds) {
   return Fixed(v, v < 100 ? 1 : 0) + " MB/s";
 }
 
-std::string CeilingFor(size_t bytes, int reps) {
-  std::string source(bytes, 'x');
-  double t = Median(reps, [&] {
+void AdviseLargePages(void* data, size_t size) {
+#ifdef _WIN32
+  (void)data;
+  (void)size;
+#else
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+double FreshCopySeconds(const std::string& source, int reps, bool largePages) {
+  const size_t bytes = source.size();
+  return Median(reps, [&] {
     std::unique_ptr<char[]> copy(new char[bytes]);
+    if (largePages && bytes >= (size_t{8} << 20)) AdviseLargePages(copy.get(), bytes);
     std::memcpy(copy.get(), source.data(), bytes);
     volatile char sink = copy[bytes / 2];
     (void)sink;
   });
-  return Mbps(static_cast<double>(bytes), t);
+}
+
+std::string CeilingFor(size_t bytes, int reps) {
+  std::string source(bytes, 'x');
+  return Mbps(static_cast<double>(bytes), FreshCopySeconds(source, reps, true));
 }
 
 std::string Copy(const char* data, size_t size) { return std::string(data, size); }

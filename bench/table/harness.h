@@ -109,7 +109,12 @@ class RowSink {
 
 std::string Mbps(double bytes, double seconds);  // "812 MB/s"
 std::string Fixed(double v, int digits);
-// memcpy of `bytes` into fresh memory, as MB/s: the ceiling for a row over those bytes.
+// The median time of a memcpy of `source` into a fresh block; with `largePages` the block of
+// 8 MB or more first gets the large-page advice the library gives the host blocks it fills
+// (Linux only; nothing elsewhere).
+double FreshCopySeconds(const std::string& source, int reps, bool largePages);
+// memcpy of `bytes` into fresh memory given that advice, as MB/s: the ceiling for a row over
+// those bytes.
 std::string CeilingFor(size_t bytes, int reps);
 
 // The stored bytes behind a text or byte-set result, for the checks that both sides agree.

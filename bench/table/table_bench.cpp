@@ -415,20 +415,18 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
   if (Runs(s, "memcpy")) {
     const size_t n = s.MB(100, 10);
     const std::string data = bench::RandomBytes(n, 7);
-    double t = bench::Median(s.reps, [&] {
-      std::unique_ptr<char[]> copy(new char[n]);
-      std::memcpy(copy.get(), data.data(), n);
-      volatile char sink = copy[n / 2];
-      (void)sink;
-    });
-    Row row{.table = s.table,
-            .workload = "memcpy of " + SizeName(n) + " into fresh memory",
-            .anchor = "memory bandwidth",
-            .kind = "report"};
-    row.ours = bench::Mbps(n, t);
-    row.theirs = "—";
-    row.ratio = 1;
-    sink.Add(row);
+    for (bool largePages : {false, true}) {
+      double t = bench::FreshCopySeconds(data, s.reps, largePages);
+      Row row{.table = s.table,
+              .workload = "memcpy of " + SizeName(n) + " into fresh memory" +
+                          (largePages ? ", large pages advised" : ""),
+              .anchor = "memory bandwidth",
+              .kind = "report"};
+      row.ours = bench::Mbps(n, t);
+      row.theirs = "—";
+      row.ratio = 1;
+      sink.Add(row);
+    }
   }
 }
 
