@@ -12,6 +12,7 @@
 
 #include "json/json_number.h"
 #include "json/json_reader_internal.h"
+#include "json/json_reader_real.h"
 
 namespace prisk::json::detail {
 
@@ -68,8 +69,11 @@ inline bool ReadEightDigits(const char* p, uint64_t& value) noexcept {
 // Reads a number token from its first character (a digit or "-") in one pass: its extent (every
 // following digit, ".", "e", "E", "+" or "-"), whether it is a real token (any of those but a
 // digit after the first character), and, for the common forms, its value: an integer token by
-// the integer rule, a real token of the exact quick form (see QuickJsonReal) as that double.
-// Other tokens are left unread for DecodeNumber, which reads them as before.
+// the integer rule, a real token of the quick form (at least one digit before and after any
+// decimal point, at least one exponent digit, at most 19 significant digits) as its correctly
+// rounded double: one exact IEEE operation when the mantissa is below 2^53 and the power of
+// ten up to 10^22, else the 128-bit product when that settles it. Other tokens are left
+// unread for DecodeNumber, which reads them as before.
 [[gnu::always_inline]] inline const char* ScanNumberToken(const char* p, const char* end,
                                                           Token& t) {
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
@@ -123,18 +127,22 @@ inline bool ReadEightDigits(const char* p, uint64_t& value) noexcept {
     quick = false;
     while (p != end && (digit(*p) || numberOther(*p))) ++p;
   }
+  if (!quick || significant > 19) return p;
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  if (quick && significant <= 19 && mantissa <= (uint64_t{1} << 53) && scale >= -22 &&
-      scale <= 22) {
+  if (mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
     double value = static_cast<double>(mantissa);
     value = scale < 0 ? value / kExactPowersOfTen[-scale] : value * kExactPowersOfTen[scale];
     if (negative) value = -value;
     t.number = NumberForm::Real;
     std::memcpy(&t.numberBits, &value, 8);
+    return p;
   }
-#else
-  (void)quick;
 #endif
+  double value;
+  if (ProductDecimalToDouble(mantissa, scale, negative, value)) {
+    t.number = NumberForm::Real;
+    std::memcpy(&t.numberBits, &value, 8);
+  }
   return p;
 }
 

@@ -182,4 +182,37 @@ TEST(ReaderNumberScan, GeneratedIntegersAndReals) {
   }
 }
 
+// Reals the 128-bit product reads (17 to 19 significant digits, or powers of ten past 10^22)
+// and its limits: 19 and 20 significant digits, leading zeros after the point, trailing zeros,
+// exponents far out.
+TEST(ReaderNumberScan, RealsOfManyDigits) {
+  std::mt19937_64 random(21);
+  for (int i = 0; i < 30000; ++i) {
+    std::string digits;
+    int length = 15 + static_cast<int>(random() % 6);
+    for (int d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
+    if (digits[0] == '0') digits[0] = '1' + static_cast<char>(random() % 9);
+    int point = static_cast<int>(random() % (length + 1));
+    std::string token = digits.substr(0, point == 0 ? 1 : point) + "." +
+                        digits.substr(point == 0 ? 1 : point) + (point == length ? "0" : "");
+    switch (i % 5) {
+      case 0:
+        token = "0.000" + digits;
+        break;
+      case 1:
+        token += "e" + std::to_string(static_cast<int>(random() % 240) - 120);
+        break;
+      case 2:
+        token += "000";
+        break;
+      case 3:
+        token = "-" + token + "E-" + std::to_string(random() % 30);
+        break;
+      default:
+        break;
+    }
+    ExpectReadAsRuled(token);
+  }
+}
+
 }  // namespace
