@@ -22,12 +22,6 @@ void AppendJsonRealReference(std::string& out, double value);
 void AppendJsonInt(std::string& out, int32_t value);
 void AppendJsonUInt(std::string& out, uint32_t value);
 
-// The exact quick path of real tokens: a whole token of the form -?digits[.digits][(e|E)[+-]digits]
-// with at most 19 significant digits whose value is one exact product or quotient of a
-// mantissa below 2^53 and a power of ten up to 10^22 (so correctly rounded by one IEEE
-// operation). False when the token is outside that path (ScanJsonReal reads it then).
-bool QuickJsonReal(const char* begin, const char* end, double& out);
-
 // Reads a number token as "%lf" scanning does: the longest leading part of the form
 // [-+]digits[.digits][(e|E)[-+]digits] with at least one mantissa digit, correctly rounded
 // (out of range: an infinity or a zero of the token's sign). False when no such part exists.

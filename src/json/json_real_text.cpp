@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "json/json_product128.h"
 #include "json/json_real_text_powers.h"
 
 namespace prisk::json {
@@ -36,30 +37,6 @@ void DigitsByLibrary(double magnitude, Digits16& d) {
   for (const char* p = e + 2; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
   d.exponent = e[1] == '-' ? -exponent : exponent;
   d.trailingZeros = TrailingZeroDigits(d.digits);
-}
-
-struct Product128 {
-  uint64_t high;
-  uint64_t low;
-};
-
-// a * b in full; the 32-bit build has no 128-bit integer type, so it multiplies halves.
-inline Product128 Multiply(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-  return {static_cast<uint64_t>(r >> 64), static_cast<uint64_t>(r)};
-#else
-  uint64_t aLow = static_cast<uint32_t>(a), aHigh = a >> 32;
-  uint64_t bLow = static_cast<uint32_t>(b), bHigh = b >> 32;
-  uint64_t lowLow = aLow * bLow;
-  uint64_t highLow = aHigh * bLow;
-  uint64_t lowHigh = aLow * bHigh;
-  uint64_t highHigh = aHigh * bHigh;
-  uint64_t middle =
-      (lowLow >> 32) + static_cast<uint32_t>(highLow) + static_cast<uint32_t>(lowHigh);
-  return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
-          (middle << 32) | static_cast<uint32_t>(lowLow)};
-#endif
 }
 
 constexpr uint64_t kTen8 = 100000000ull;
@@ -115,8 +92,8 @@ bool DigitsByProduct(uint64_t m, int q, Digits16& d) {
     if (p < kMinPowerOfTen || p > kMaxPowerOfTen) return false;
     const PowerOfTen& power = PowerOfTenAt(p);
     // The 192-bit product mantissa * power, as words w2 w1 (w0 is below the fraction bits).
-    const Product128 low = Multiply(mantissa, power.low);
-    const Product128 high = Multiply(mantissa, power.high);
+    const detail::Product128 low = detail::Multiply64(mantissa, power.low);
+    const detail::Product128 high = detail::Multiply64(mantissa, power.high);
     const uint64_t w1 = high.low + low.high;
     const uint64_t w2 = high.high + (w1 < high.low ? 1 : 0);
     // The product's binary point stands `shift` bits up: shift - 128 bits into w2.

@@ -229,30 +229,3 @@ TEST(RealScan, OutOfRangeGivesInfinityOrZeroAndNoNumberFails) {
 }
 
 }  // namespace
-
-namespace {
-
-// Whatever path reads a token, the value is the correctly rounded one.
-TEST(RealScan, QuickPathAgreesWithTheFullReader) {
-  std::mt19937_64 random(11);
-  const char* formats[] = {"%.3f", "%.6e", "%.17g", "%.0f", "%.15g", "%.1e"};
-  int quick = 0;
-  for (int i = 0; i < 100000; ++i) {
-    char token[64];
-    double source =
-        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
-    if (random() % 2) source = -source;
-    std::snprintf(token, sizeof token, formats[i % 6], source);
-    double a = 0, b = 0;
-    ASSERT_TRUE(ScanJsonReal(token, token + std::strlen(token), b)) << token;
-    if (prisk::json::QuickJsonReal(token, token + std::strlen(token), a)) {
-      ++quick;
-      ASSERT_EQ(a, b) << token;
-    }
-  }
-#if defined(__x86_64__)
-  EXPECT_GT(quick, 10000);  // the quick path is taken where the arithmetic allows it
-#endif
-}
-
-}  // namespace
