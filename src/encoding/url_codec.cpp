@@ -185,10 +185,11 @@ __attribute__((target("sse2"), always_inline)) inline void DecodeEscapeRuns(cons
       _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
       _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)};
-  auto pick = [](__m128i values, __m128i order) __attribute__((always_inline)) {
-    return reinterpret_cast<__m128i>(__builtin_ia32_pshufb128(reinterpret_cast<ByteVector>(values),
-                                                              reinterpret_cast<ByteVector>(order)));
-  };
+  // A macro, not a helper: a function returning a vector outside an SSE build (i686) changes
+  // the calling convention, and this body is only ever inlined.
+#define PRISK_PICK(values, order) \
+  reinterpret_cast<__m128i>(__builtin_ia32_pshufb128(reinterpret_cast<ByteVector>(values), \
+                                                     reinterpret_cast<ByteVector>(order)))
   size_t i = at;
   char* o = out;
   while (i + 48 <= n) {
@@ -205,12 +206,12 @@ __attribute__((target("sse2"), always_inline)) inline void DecodeEscapeRuns(cons
                   (static_cast<unsigned>(_mm_movemask_epi8(valid)) ^ (~kPercent[k] & 0xFFFF));
     }
     if (mismatch != 0) break;
-    const __m128i high =
-        _mm_or_si128(_mm_or_si128(pick(values[0], orders[0]), pick(values[1], orders[1])),
-                     pick(values[2], orders[2]));
-    const __m128i low =
-        _mm_or_si128(_mm_or_si128(pick(values[0], orders[3]), pick(values[1], orders[4])),
-                     pick(values[2], orders[5]));
+    const __m128i high = _mm_or_si128(
+        _mm_or_si128(PRISK_PICK(values[0], orders[0]), PRISK_PICK(values[1], orders[1])),
+        PRISK_PICK(values[2], orders[2]));
+    const __m128i low = _mm_or_si128(
+        _mm_or_si128(PRISK_PICK(values[0], orders[3]), PRISK_PICK(values[1], orders[4])),
+        PRISK_PICK(values[2], orders[5]));
     const __m128i bytes = _mm_or_si128(_mm_slli_epi16(high, 4), low);  // digits are below 16
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) != 0) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
@@ -221,6 +222,7 @@ __attribute__((target("sse2"), always_inline)) inline void DecodeEscapeRuns(cons
   at = i;
   out = o;
 }
+#undef PRISK_PICK
 
 // Sixteen characters at a time while eighteen remain (every escape in the block then has its
 // two characters). A block whose escapes all start with a digit, never sit within two
