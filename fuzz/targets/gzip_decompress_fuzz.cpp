@@ -21,6 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "non-gzip input comes back unchanged");
   }
 
+  // Written into room of the stated length and one byte more, as the decompress command lends
+  // its host block: the same bytes, whether they fit the room or move out of it.
+  const size_t stated = prisk::GzipStatedLength(exact.get(), static_cast<int32_t>(size));
+  if (stated > 0 && stated <= kLimit) {
+    std::unique_ptr<uint8_t[]> room(new uint8_t[stated + 1]);
+    const prisk::ByteBuffer lent =
+        prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size),
+                                    prisk::ByteBuffer::Borrowing(room.get(), stated + 1), kLimit);
+    Check(lent.size() == out.size() &&
+              (out.empty() || std::memcmp(lent.data(), out.data(), out.size()) == 0),
+          "lent room gives the same bytes");
+    Check(!lent.borrowed() || lent.data() == room.get(), "borrowed data lies in the room");
+  }
+
   const prisk::ByteBuffer packed =
       prisk::GzipCompressBuffer(exact.get(), static_cast<int32_t>(size));
   const prisk::ByteBuffer back =
