@@ -6,6 +6,7 @@
 
 #include "encoding/codepage_converter.h"
 #include "fuzz_input.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -50,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Bytes(toUtf8, c.utf8Length()) == TwoSteps(true, src, n), "ANSI to UTF-8 in one pass");
     const char* toAnsi = c.Utf8ToAnsi(src, n);
     Check(Bytes(toAnsi, c.ansiLength()) == TwoSteps(false, src, n), "UTF-8 to ANSI in one pass");
+  }
+
+  // The one-pass conversion that may store two bytes past its result, as the command runs it
+  // into the host's block: in exactly that room it gives the same bytes.
+  if (count > 0) {
+    const std::string expected = TwoSteps(true, bytes, count);
+    const auto room = static_cast<int32_t>(expected.size()) + 2;
+    std::unique_ptr<char[]> out(new char[static_cast<size_t>(room)]);
+    const int32_t n = prisk::platform::AnsiToUtf8WithSlack(bytes, count, out.get(), room);
+    Check(n >= 0 && Bytes(out.get(), n) == expected, "ANSI to UTF-8 with slack");
   }
 
   // The input as UTF-16 units (odd byte dropped), in an exact-size block with its zero unit.
