@@ -8,7 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sys/mman.h>
+#include "platform/memory.h"  // the library's own advice (priskhttp_static)
 #endif
 
 #include <nlohmann/json.hpp>
@@ -222,24 +222,17 @@ std::string Mbps(double bytes, double seconds) {
   return Fixed(v, v < 100 ? 1 : 0) + " MB/s";
 }
 
-void AdviseLargePages(void* data, size_t size) {
-#ifdef _WIN32
-  (void)data;
-  (void)size;
-#else
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (start + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
-
 double FreshCopySeconds(const std::string& source, int reps, bool largePages) {
   const size_t bytes = source.size();
   return Median(reps, [&] {
     std::unique_ptr<char[]> copy(new char[bytes]);
-    if (largePages && bytes >= (size_t{8} << 20)) AdviseLargePages(copy.get(), bytes);
+#ifndef _WIN32
+    if (largePages && bytes >= prisk::platform::kLargeBlockSize) {
+      prisk::platform::AdviseLargeBlock(copy.get(), bytes);
+    }
+#else
+    (void)largePages;
+#endif
     std::memcpy(copy.get(), source.data(), bytes);
     volatile char sink = copy[bytes / 2];
     (void)sink;

@@ -49,9 +49,7 @@ HostBytes* DecompressToHostBytes(const ByteView& input) {
   }
   ByteBuffer output = GzipDecompressBuffer(input.data, input.length, std::move(room));
   if (output.borrowed() && output.size() == stated) {
-    block->dimensions = 1;
-    block->length = static_cast<int32_t>(stated);
-    return block;
+    return AdoptHostBytes(block, static_cast<int32_t>(stated), true);
   }
   HostBytes* copy = CopyToHostBytes(output);
   if (block != nullptr) HostFree(block);  // after the copy: the output may still lie in it

@@ -35,14 +35,8 @@ HostBytes* DecodeIntoHostBytes(const char* text, size_t length) {
       static_cast<HostBytes*>(HostAlloc(static_cast<int32_t>(capacity) + kHostBytesHeader));
   if (block == nullptr) return nullptr;
   const size_t written = DecodeBase64To(text, length, block->data);
-  if (written == 0 || capacity - written > written / 16 + 64) {
-    HostBytes* exact = MakeHostBytes(block->data, static_cast<int32_t>(written));
-    HostFree(block);
-    return exact;
-  }
-  block->dimensions = 1;
-  block->length = static_cast<int32_t>(written);
-  return block;
+  return AdoptHostBytes(block, static_cast<int32_t>(written),
+                        written != 0 && capacity - written <= written / 16 + 64);
 }
 
 }  // namespace

@@ -31,13 +31,9 @@ HostText ComposeIntoHostText(Compose compose, Exact exact, const char* bytes, in
     auto* block = static_cast<char*>(HostAlloc(capacity + 1));
     if (block == nullptr) return nullptr;
     const int32_t length = compose(bytes, count, block, capacity);
-    if (length > 0 && bound - length <= length / 2 + kUnusedSlack) {
-      block[length] = '\0';
-      return block;
-    }
-    HostText moved = length > 0 ? MakeHostTextN(block, length) : nullptr;
+    if (length > 0)
+      return AdoptHostText(block, length, bound - length <= length / 2 + kUnusedSlack);
     HostFree(block);
-    if (length > 0) return moved;
   }
   const int32_t length = exact(bytes, count, nullptr, 0);
   if (length <= 0 || length == INT32_MAX) return nullptr;

@@ -72,13 +72,8 @@ PRISK_DEFINE_COMMAND(PriskURLDecode) {
     auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(room)));
     if (block == nullptr) return;
     const size_t length = UrlDecodeBytes(text.data(), text.size(), block);
-    if (length == 0 || bound - length > length / 16 + 64) {
-      result->text = MakeHostTextN(block, static_cast<int32_t>(length));
-      HostFree(block);
-      return;
-    }
-    block[length] = '\0';
-    result->text = block;
+    result->text = AdoptHostText(block, static_cast<int32_t>(length),
+                                 length != 0 && bound - length <= length / 16 + 64);
     return;
   }
   std::unique_ptr<char[]> out(new char[text.size()]);

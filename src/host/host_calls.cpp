@@ -74,6 +74,27 @@ HostBytes* MakeHostBytes(const void* data, int32_t length) {
   return block;
 }
 
+HostText AdoptHostText(char* block, int32_t length, bool keep) {
+  if (keep) {
+    block[length] = '\0';
+    return block;
+  }
+  HostText moved = MakeHostTextN(block, length);
+  HostFree(block);
+  return moved;
+}
+
+HostBytes* AdoptHostBytes(HostBytes* block, int32_t length, bool keep) {
+  if (keep) {
+    block->dimensions = 1;
+    block->length = length;
+    return block;
+  }
+  HostBytes* moved = MakeHostBytes(block->data, length);
+  HostFree(block);
+  return moved;
+}
+
 HostArray* MakeHostArray(int32_t count) {
   if (count < 0) count = 0;
   constexpr int32_t kElement = static_cast<int32_t>(sizeof(uintptr_t));

@@ -25,6 +25,12 @@ HostText MakeHostText(const char* text);
 HostText MakeHostText(std::string_view text);
 HostText MakeHostTextN(const void* data, int32_t length);
 HostBytes* MakeHostBytes(const void* data, int32_t length);
+// A result written in place into a block from HostAlloc (room for `length` bytes and the NUL of
+// a text, or `length` bytes after a byte set's header): with `keep` the block is finished and
+// becomes the result; otherwise the result moves to a block of its own size (none when it is
+// empty) and the first block goes back to the host.
+HostText AdoptHostText(char* block, int32_t length, bool keep);
+HostBytes* AdoptHostBytes(HostBytes* block, int32_t length, bool keep);
 HostArray* MakeHostArray(int32_t count);
 
 // Writes a text into a text output variable, releasing the text it held; does nothing at all

@@ -1,12 +1,11 @@
 // The code-page service on Linux: our own UTF-8 codec and the code page 936 tables read off
 // Windows, giving what MultiByteToWideChar / WideCharToMultiByte give there. ANSI and UTF-8
 // convert into each other in one pass, without the units in between.
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/codepage.h"
+#include "platform/memory.h"
 #include "platform/posix/codepage/cp936_codec.h"
 #include "platform/posix/codepage/utf8_codec.h"
 
@@ -17,12 +16,9 @@ namespace {
 // spare most of the page faults of writing it.
 template <class Unit>
 void AdviseOutput(Unit* out, int32_t capacity) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  size_t size = static_cast<size_t>(capacity) * sizeof(Unit);
-  if (out == nullptr || capacity <= 0 || size < 4 * kHuge) return;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(out) + kHuge - 1) & ~(kHuge - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(out) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (out == nullptr || capacity <= 0) return;
+  const size_t size = static_cast<size_t>(capacity) * sizeof(Unit);
+  if (size >= kLargeBlockSize) AdviseLargeBlock(out, size);
 }
 
 }  // namespace
