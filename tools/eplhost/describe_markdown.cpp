@@ -1,6 +1,7 @@
 // The catalogue as a Markdown command reference in the layout of EPL's own help: one entry per
 // command with its calling form, English name, explanation, argument lines and an example, the
 // class's methods, and the constant types, with hand-written parts merged in from a notes file.
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -70,16 +71,59 @@ TypeNames NamesOf(Host& host, prisk::DataType type) {
   return {TypeDisplayName(host, type), english};
 }
 
-// Texts of the descriptor become Markdown text: the characters Markdown would read as markup
-// are escaped (an underscore inside a word is no markup), line breaks become blanks. "NULL" is what
+// An HTML character reference at text[i] ("&quot;", "&#34;", "&#x22;"), which Markdown would
+// show as the character it names; its length, or 0 when text[i] starts none.
+size_t CharacterReferenceAt(const std::string& text, size_t i) {
+  if (text[i] != '&') return 0;
+  size_t j = i + 1;
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  auto isAlnum = [&](char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+  size_t start;
+  if (j < text.size() && text[j] == '#') {
+    ++j;
+    bool hex = j < text.size() && (text[j] == 'x' || text[j] == 'X');
+    if (hex) ++j;
+    start = j;
+    while (j < text.size() && (hex ? isHex(text[j]) : isDigit(text[j]))) ++j;
+  } else {
+    start = j;
+    if (j >= text.size() || !isAlnum(text[j]) || isDigit(text[j])) return 0;
+    while (j < text.size() && isAlnum(text[j])) ++j;
+  }
+  if (j == start || j >= text.size() || text[j] != ';') return 0;
+  return j + 1 - i;
+}
+
+bool IsAsciiPunctuation(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
+}
+
+// Texts of the descriptor become Markdown text that reads the same in the raw file as rendered:
+// a character is escaped only where Markdown would otherwise read it as markup, so an escape
+// the descriptor shows such as \r stays as it is (a backslash is literal before anything but
+// ASCII punctuation), and a run of character references ("&quot;&nbsp;") goes into a code span,
+// which shows it as written, instead of turning into "&amp;quot;". Line breaks become blanks. "NULL" is what
 // several explanations hold in place of an explanation; the reference shows none there.
 std::string Escape(const std::string& text, bool inTable = false) {
   if (text == "NULL") return "";
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    if (size_t n = CharacterReferenceAt(text, i); n != 0) {
+      size_t end = i + n;
+      while (end < text.size() && (n = CharacterReferenceAt(text, end)) != 0) end += n;
+      out += '`' + text.substr(i, end - i) + '`';
+      i = end - 1;
+      continue;
+    }
     switch (c) {
       case '\\':
+        // A backslash at the end or before punctuation would escape what follows.
+        if (i + 1 == text.size() || IsAsciiPunctuation(text[i + 1])) out += '\\';
+        out += c;
+        break;
       case '`':
       case '*':
       case '[':
@@ -88,13 +132,13 @@ std::string Escape(const std::string& text, bool inTable = false) {
         out += c;
         break;
       case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
+        // Only "<" before a letter, "/", "!" or "?" opens a tag or an autolink.
+        if (i + 1 < text.size() && (std::isalpha(static_cast<unsigned char>(text[i + 1])) ||
+                                    text[i + 1] == '/' || text[i + 1] == '!' || text[i + 1] == '?')) {
+          out += "\\<";
+        } else {
+          out += c;
+        }
         break;
       case '|':
         out += inTable ? "\\|" : "|";
@@ -323,6 +367,20 @@ class Writer {
     out_ << "英文名称：" << english << "\n\n";
 
     std::string explanation = Inline(cmd.explanation);
+    // EPL's help closes every explanation with the command's user level.
+    static const char* const kLevels[] = {"初级", "中级", "高级"};
+    if (cmd.userLevel >= 1 && cmd.userLevel <= 3) {
+      static const std::string kStops[] = {"。", ".", "！", "？", "）", "!", "?", ")"};
+      bool closed = explanation.empty();
+      for (const std::string& stop : kStops) {
+        if (explanation.size() >= stop.size() &&
+            explanation.compare(explanation.size() - stop.size(), stop.size(), stop) == 0) {
+          closed = true;
+        }
+      }
+      explanation += std::string(closed ? "" : "。") + "本命令为" + kLevels[cmd.userLevel - 1] +
+                     (method ? "对象成员命令。" : "命令。");
+    }
     std::string notes;
     auto note = [&](uint16_t flag, const char* text) {
       if ((cmd.state & flag) != 0) notes += text;
@@ -333,7 +391,7 @@ class Writer {
     note(prisk::CT_HIDDEN, "本命令为隐藏命令，易语言的命令列表中不显示它。");
     note(prisk::CT_ALLOW_APPEND_NEW_ARG, "本命令参数表中最后一个参数可以被重复添加。");
     if (!explanation.empty() || !notes.empty()) {
-      out_ << explanation << (explanation.empty() || notes.empty() ? "" : " ") << notes << "\n\n";
+      out_ << explanation << notes << "\n\n";
     }
 
     for (int a = 0; a < cmd.argCount && cmd.args != nullptr; ++a) {
@@ -354,9 +412,11 @@ class Writer {
       out_ << "\n\n";
     }
 
-    // Both products carry the one catalogue (the describe_both_builds check), and every
-    // command of it runs on Linux too; what differs there is said in the command's notes.
-    out_ << "操作系统需求： Windows、Linux\n\n";
+    // The platform marks, as EPL's help shows them; the Linux build serves the same catalogue,
+    // which the reference's introduction says.
+    std::string systems;
+    if ((cmd.state & prisk::CT_PLATFORM_WINDOWS) != 0) systems += "Windows";
+    if (!systems.empty()) out_ << "操作系统需求： " << systems << "\n\n";
 
     // Without an examples file the entries end here; with one, every command needs its example.
     if (notes_.empty()) return;
