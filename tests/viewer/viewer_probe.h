@@ -44,6 +44,11 @@ bool Responds(WindowId window, std::chrono::milliseconds timeout);
 void RequestClose(WindowId window);
 bool WindowExists(WindowId window);
 
+// Waits up to `timeout` until the window's text has been drawn on the screen: until the pixels
+// of the edit box (Windows) or of the window (Linux) are no longer all of one colour, as they
+// are between the window being shown and its first paint. False when they stayed uniform.
+bool WaitUntilTextDrawn(WindowId window, std::chrono::milliseconds timeout);
+
 // The whole screen into `unixPath` (ImageMagick's import); false when that failed.
 bool Screenshot(const std::string& unixPath);
 

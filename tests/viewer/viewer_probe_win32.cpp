@@ -77,6 +77,48 @@ void RequestClose(WindowId window) { PostMessageA(Hwnd(window), WM_CLOSE, 0, 0);
 
 bool WindowExists(WindowId window) { return IsWindow(Hwnd(window)) != 0; }
 
+// The screen's pixels inside the edit box's border, read through a 32-bit top-down DIB
+// section: painted but empty it is one colour too, so only its text makes them differ. Under
+// Wine the screen DC reads what the X server shows.
+bool WaitUntilTextDrawn(WindowId window, std::chrono::milliseconds timeout) {
+  HWND edit = GetDlgItem(Hwnd(window), 101);
+  RECT r{};
+  if (edit == nullptr || !GetClientRect(edit, &r)) return false;
+  MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool drawn = false;
+  do {
+    if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+      GdiFlush();
+      const uint32_t* pixel = static_cast<const uint32_t*>(bits);
+      const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+      for (size_t i = 1; i < count && !drawn; ++i) {
+        drawn = (pixel[i] & 0xFFFFFF) != (pixel[0] & 0xFFFFFF);
+      }
+    }
+    if (!drawn) Sleep(50);
+  } while (!drawn && std::chrono::steady_clock::now() < deadline);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return drawn;
+}
+
 // Wine starts a Unix program named by its Unix path as it starts a Windows one, but does not
 // tell when it ends: the file is ready once it has stopped growing.
 bool Screenshot(const std::string& unixPath) {

@@ -225,6 +225,29 @@ bool WindowExists(WindowId window) {
   return false;
 }
 
+bool WaitUntilTextDrawn(WindowId window, std::chrono::milliseconds timeout) {
+  const Rect r = WindowRect(window);
+  if (r.width <= 0 || r.height <= 0) return false;
+  Connection x;
+  const auto deadline = Clock::now() + timeout;
+  do {
+    // From the root, so that what is read is what the screen shows.
+    XImage* image = XGetImage(x.display, x.Root(), r.x, r.y, static_cast<unsigned>(r.width),
+                              static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    bool drawn = false;
+    if (image != nullptr) {
+      const unsigned long first = XGetPixel(image, 0, 0);
+      for (int y = 0; y < r.height && !drawn; ++y) {
+        for (int px = 0; px < r.width && !drawn; ++px) drawn = XGetPixel(image, px, y) != first;
+      }
+      XDestroyImage(image);
+    }
+    if (drawn) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < deadline);
+  return false;
+}
+
 bool Screenshot(const std::string& unixPath) {
   const std::string command = "import -window root '" + unixPath + "'";
   return std::system(command.c_str()) == 0;

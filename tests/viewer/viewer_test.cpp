@@ -128,7 +128,9 @@ TEST_F(ViewerTest, ArrayShowsItsIndentedTextAndLeavesAScreenshot) {
   std::remove(OwnPath(shot).c_str());
   Json answer = ViewWhile("a", "数组", [&](WindowId window) {
     ASSERT_NE(window, 0u);
-    // Before the text is read: reading it selects all on Linux.
+    // The window exists before it has painted (a black client area): the screenshot waits for
+    // its text, and is taken before the text is read, which selects all on Linux.
+    EXPECT_TRUE(viewer_test::WaitUntilTextDrawn(window, 20s)) << "the viewer's text never showed";
     EXPECT_TRUE(viewer_test::Screenshot(shot)) << shot;
 #ifdef _WIN32
     EXPECT_EQ(prisk_test::ToHex(viewer_test::EditText(window)), expected["hex"]);
