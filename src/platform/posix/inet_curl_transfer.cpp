@@ -22,6 +22,7 @@ Transfer::~Transfer() {
   if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
   if (easy_) curl_easy_cleanup(easy_);
   if (multi_) curl_multi_cleanup(multi_);
+  if (url_) curl_url_cleanup(url_);
   curl_slist_free_all(header_list_);
 }
 

@@ -62,6 +62,7 @@ class Transfer {
 
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
+  CURLU* url_ = nullptr;  // the URL when it carries a fragment (see Configure)
   curl_slist* header_list_ = nullptr;
   ResponseHeaders headers_;
 

@@ -2,6 +2,7 @@
 // itself (redirects, cookies, authentication, certificate checks) is switched on here, and what
 // libcurl does but WinINet does not (decoding bodies, other protocols, Expect) is switched off.
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/inet.h"
@@ -19,12 +20,50 @@ constexpr long kMaxRedirects = 30;
 
 long Seconds(uint32_t milliseconds) { return static_cast<long>((milliseconds + 999) / 1000); }
 
+// libcurl leaves a URL's fragment out of the request; WinINet sends it as part of the object
+// ("GET /f?q=1#frag"). A URL handle whose query, or path when there is no query, ends with the
+// fragment puts it on the request line as it stands, in the absolute form sent to a proxy too;
+// a Location that is followed is parsed afresh. Null when libcurl refuses the pieces.
+CURLU* UrlKeepingFragment(const std::string& url, size_t hash) {
+  CURLU* handle = curl_url();
+  if (!handle) return nullptr;
+  std::string base = url.substr(0, hash);
+  std::string_view fragment = std::string_view(url).substr(hash);
+  size_t query = base.find('?');
+  bool ok = curl_url_set(handle, CURLUPART_URL, base.c_str(), CURLU_PATH_AS_IS) == CURLUE_OK;
+  if (ok && query != std::string::npos) {
+    std::string kept = base.substr(query + 1);
+    kept += fragment;
+    ok = curl_url_set(handle, CURLUPART_QUERY, kept.c_str(), 0) == CURLUE_OK;
+  } else if (ok) {
+    char* path = nullptr;
+    ok = curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK;
+    if (ok) {
+      std::string kept = path;
+      kept += fragment;
+      ok = curl_url_set(handle, CURLUPART_PATH, kept.c_str(), 0) == CURLUE_OK;
+    }
+    curl_free(path);
+  }
+  if (!ok) {
+    curl_url_cleanup(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
 }  // namespace
 
 void Transfer::Configure(const RequestSettings& settings, const char* headers,
                          uint32_t headers_length, const void* body, uint32_t body_length) {
   CURL* e = easy_;
-  curl_easy_setopt(e, CURLOPT_URL, settings.url.c_str());
+  size_t hash = settings.url.find('#');
+  if (hash != std::string::npos) url_ = UrlKeepingFragment(settings.url, hash);
+  if (url_) {
+    curl_easy_setopt(e, CURLOPT_CURLU, url_);
+  } else {
+    curl_easy_setopt(e, CURLOPT_URL, settings.url.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
