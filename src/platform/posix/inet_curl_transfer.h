@@ -50,6 +50,17 @@ class Transfer {
  private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t down_total, curl_off_t down, curl_off_t up_total,
+                        curl_off_t up);
+  static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose);
+  static int OnConnected(void* self, char* remote_ip, char* local_ip, int remote_port,
+                         int local_port);
+
+  // WinINet's send and receive time-outs: a wait for the network ends after so long without a
+  // byte moving, however long the transfer as a whole takes. Connecting has its own time-out.
+  void NoteActivity();
+  // Milliseconds of silence left before the wait gives up; negative once it has.
+  long long SilenceLeftMs() const;
 
   void Configure(const RequestSettings& settings, const char* headers, uint32_t headers_length,
                  const void* body, uint32_t body_length);
@@ -73,6 +84,14 @@ class Transfer {
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
   bool paused_ = false;
+
+  uint32_t send_silence_ms_ = 0;     // 0: no limit
+  uint32_t receive_silence_ms_ = 0;  // 0: no limit
+  bool connecting_ = true;           // resolving or connecting: the connect time-out applies
+  bool uploading_ = false;           // the body is still going out: the send time-out applies
+  curl_off_t seen_down_ = 0;
+  curl_off_t seen_up_ = 0;
+  long long last_activity_ms_ = 0;  // on the monotonic clock
 
   // Body bytes that arrived with nowhere to go: kept in order for the next Read.
   std::vector<char> pending_;

@@ -1,7 +1,6 @@
 // How a request's settings and WinINet flags become libcurl options: what WinINet does by
 // itself (redirects, cookies, authentication, certificate checks) is switched on here, and what
 // libcurl does but WinINet does not (decoding bodies, other protocols, Expect) is switched off.
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,6 @@ namespace {
 // Large reads keep a 200 MB body near the speed of curl itself.
 constexpr long kReceiveBufferSize = 512 * 1024;
 constexpr long kMaxRedirects = 30;
-
-long Seconds(uint32_t milliseconds) { return static_cast<long>((milliseconds + 999) / 1000); }
 
 // libcurl leaves a URL's fragment out of the request; WinINet sends it as part of the object
 // ("GET /f?q=1#frag"). A URL handle whose query, or path when there is no query, ends with the
@@ -81,13 +78,18 @@ void Transfer::Configure(const RequestSettings& settings, const char* headers,
   if (settings.connect_timeout_ms) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout_ms));
   }
-  // WinINet's send and receive time-outs bound the silence of either direction; libcurl's
-  // low-speed limit is the one knob that watches both.
-  uint32_t idle_ms = std::max(settings.send_timeout_ms, settings.receive_timeout_ms);
-  if (idle_ms) {
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, Seconds(idle_ms));
-  }
+  // WinINet's send and receive time-outs bound the silence of one wait, not the average speed
+  // (which libcurl's low-speed limit watches): Drive keeps them, from the progress counts and
+  // the moments a connection is opened and ready.
+  send_silence_ms_ = settings.send_timeout_ms;
+  receive_silence_ms_ = settings.receive_timeout_ms;
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
 
   if (settings.proxy_list_given) {
     bool secure = std::string_view(settings.url).substr(0, 8) == "https://";
