@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/inet_curl_body_length.h"
 #include "platform/posix/inet_curl_share.h"
 
 namespace prisk::inet::curl_backend {
@@ -173,7 +174,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   size_t n = size * count;
   transfer->NoteActivity();  // header bytes are not in the progress counts
   if (transfer->headers_.AddLine(std::string_view(data, n)) && transfer->HeaderBlockIsFinal()) {
-    transfer->final_ = true;
+    transfer->TakeFinalResponse();
   }
   return n;
 }
@@ -183,11 +184,18 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   size_t n = size * count;
   // libcurl passes no body of a response it goes past (redirect, authentication round), so a
   // body byte means this response is the final one.
-  transfer->final_ = true;
+  if (!transfer->final_) transfer->TakeFinalResponse();
   size_t waiting = transfer->pending_.size() - transfer->pending_offset_;
   if (waiting >= kPendingLimit) {
     transfer->paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
+  }
+  const size_t received = n;
+  if (transfer->body_left_ >= 0) {
+    // Bytes past the body's length are not the body's; the body is complete at its length.
+    n = std::min(n, static_cast<size_t>(transfer->body_left_));
+    transfer->body_left_ -= static_cast<long long>(n);
+    if (transfer->body_left_ == 0) transfer->done_ = true;
   }
   size_t direct = 0;
   if (transfer->target_ && waiting == 0) {
@@ -196,7 +204,17 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer->target_filled_ += direct;
   }
   transfer->pending_.insert(transfer->pending_.end(), data + direct, data + n);
-  return n;
+  return received;
+}
+
+void Transfer::TakeFinalResponse() {
+  final_ = true;
+  if (!own_length_) return;
+  std::optional<uint64_t> length = BodyLengthOf(headers_);
+  if (!length) return;
+  body_left_ = static_cast<long long>(*length);
+  // No body to wait for (libcurl, not knowing the length, would wait for the connection's end).
+  if (body_left_ == 0) done_ = true;
 }
 
 }  // namespace prisk::inet::curl_backend

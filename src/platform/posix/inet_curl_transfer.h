@@ -69,6 +69,8 @@ class Transfer {
   // caller has what it waits for.
   void Drive(const std::function<bool()>& progressed);
   bool HeaderBlockIsFinal() const;
+  // The final response's header block is complete: where its body ends.
+  void TakeFinalResponse();
   size_t TakePending(char* out, size_t size);
 
   CURL* easy_ = nullptr;
@@ -84,6 +86,11 @@ class Transfer {
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
   bool paused_ = false;
+  // libcurl ignores Content-Length (it fails a request on a value WinINet reads leniently), and
+  // the body is ended here after this many bytes; -1 while unknown or for a body that runs to
+  // the end of the connection or is chunked.
+  bool own_length_ = false;
+  long long body_left_ = -1;
 
   uint32_t send_silence_ms_ = 0;     // 0: no limit
   uint32_t receive_silence_ms_ = 0;  // 0: no limit

@@ -122,6 +122,13 @@ void Transfer::Configure(const RequestSettings& settings, const char* headers,
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
 
+  // libcurl fails the whole request on a Content-Length it cannot read ("-1", "abc") where
+  // WinINet reads the body to the connection's end, so the body's end is found here instead.
+  // Not when credentials may be answered: libcurl, not knowing a challenge's body length, would
+  // drop the connection between the rounds, and NTLM is bound to one connection.
+  own_length_ = !server_auth_ && !proxy_auth_;
+  if (own_length_) curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+
   // An unknown issuer is refused whatever the flags, as on Windows.
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST,
