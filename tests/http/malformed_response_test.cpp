@@ -17,9 +17,9 @@ struct MalformedCase {
   const char* name;
   std::string response;  // the whole answer; the connection ends after it
   int status;
-  long long length;      // 澄砾HTTP取文件尺寸
-  const char* body;      // 澄砾HTTP读文件
-  const char* headers;   // 返回网页头, nullptr: not compared (Wine rebuilds the block)
+  long long length;     // 澄砾HTTP取文件尺寸
+  const char* body;     // 澄砾HTTP读文件
+  const char* headers;  // 返回网页头, nullptr: not compared (Wine rebuilds the block)
   bool libcurlRefuses;
 };
 
@@ -39,14 +39,12 @@ TEST(MalformedResponses, ReadAsWinInetReadsThem) {
       // 10^20 - 1 does not fit: the body runs to the end; the length wraps in 32 bits.
       {"length_past_64_bits", kOk + "Content-Length: 99999999999999999999\r\n\r\nhello", 200,
        1661992959, "hello", nullptr, false},
-      {"bare_lf",
-       "HTTP/1.1 200 OK\nContent-Type: text/plain\nContent-Length: 5\n\nhello", 200, 5, "hello",
-       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n", false},
+      {"bare_lf", "HTTP/1.1 200 OK\nContent-Type: text/plain\nContent-Length: 5\n\nhello", 200, 5,
+       "hello", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n", false},
       {"mixed_line_ends", kOk + "X-A: 1\nContent-Length: 5\r\n\nhello", 200, 5, "hello",
        "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 5\r\n\r\n", false},
-      {"chunk_extension",
-       kOk + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n0\r\n\r\n", 200, 0, "hello",
-       nullptr, false},
+      {"chunk_extension", kOk + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n0\r\n\r\n",
+       200, 0, "hello", nullptr, false},
       {"chunk_lines_bare_lf", kOk + "Transfer-Encoding: chunked\r\n\r\n5\nhello\n0\n\n", 200, 0,
        "hello", nullptr, false},
       {"chunks_without_last", kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", 200, 0,
@@ -55,11 +53,11 @@ TEST(MalformedResponses, ReadAsWinInetReadsThem) {
       // header block, a chunk size of more than 16 hexadecimal digits.
       {"line_without_colon", kOk + "X-A: 1\r\nNoColonHere\r\nContent-Length: 5\r\n\r\nhello", 200,
        5, "hello", nullptr, true},
-      {"nul_in_header", kOk + "X-A: a\0b\r\nContent-Length: 5\r\n\r\nhello"s, 200,
-       5, "hello", nullptr, true},
+      {"nul_in_header", kOk + "X-A: a\0b\r\nContent-Length: 5\r\n\r\nhello"s, 200, 5, "hello",
+       nullptr, true},
       {"chunk_size_19_digits",
-       kOk + "Transfer-Encoding: chunked\r\n\r\n0000000000000000005\r\nhello\r\n0\r\n\r\n", 200,
-       0, "hello", nullptr, true},
+       kOk + "Transfer-Encoding: chunked\r\n\r\n0000000000000000005\r\nhello\r\n0\r\n\r\n", 200, 0,
+       "hello", nullptr, true},
   };
   prisk_test::HostSession host;
   for (const MalformedCase& c : cases) {

@@ -147,8 +147,8 @@ int Transfer::OnSocketOpened(void* self, curl_socket_t /*socket*/, curlsocktype 
 }
 
 // Connected (through any proxy tunnel and TLS handshake), and the request about to go out.
-int Transfer::OnConnected(void* self, char* /*remote_ip*/, char* /*local_ip*/,
-                          int /*remote_port*/, int /*local_port*/) {
+int Transfer::OnConnected(void* self, char* /*remote_ip*/, char* /*local_ip*/, int /*remote_port*/,
+                          int /*local_port*/) {
   auto* transfer = static_cast<Transfer*>(self);
   transfer->connecting_ = false;
   transfer->NoteActivity();
