@@ -42,6 +42,10 @@ them while it canonicalises the URL):
                             5 000 of 100 000 body bytes), loop&n=N (302 to loop&n=N+1, body
                             "hop N"), length&value=V (Content-Length V as given, body "hello"),
                             bomb (1 GiB of "a" gzip-coded, about 1 MB on the wire)
+  /raw?bytes=HEX            the decoded HEX sent as it stands as the whole answer (status line,
+                            headers, body), then the connection ends: malformed responses
+  /paced?gaps=G1.G2...      Content-Length = number of gaps + 1; one body byte at once, then one
+                            more after each gap of Gi milliseconds (a live transfer with pauses)
 Ports tls_garbage and tls_cut answer a ClientHello with a handshake record of garbage bytes and
 with a record cut off after its first bytes.
 """
@@ -128,6 +132,7 @@ class Response:
         self.drip_interval = 0.1
         self.raw = None           # bytes sent as they are instead of a response
         self.endless = False      # a body without length that never ends
+        self.paced = None         # pauses in seconds between single body bytes
 
     def add(self, name, value):
         self.headers.append((name.encode() if isinstance(name, str) else name,
@@ -272,6 +277,18 @@ def handle_large(req):
     return r
 
 
+def handle_raw(req):
+    r = Response()
+    r.raw = req.hex_arg("bytes", b"")
+    return r
+
+
+def handle_paced(req):
+    r = Response(200, b"", "application/octet-stream")
+    r.paced = [int(g) / 1000.0 for g in req.arg("gaps", "").split(".") if g]
+    return r
+
+
 def handle_status(req):
     code = int(req.arg("code", "200"))
     return Response(code, ("status %d" % code).encode())
@@ -332,7 +349,7 @@ ROUTES = [("/hostile", handle_hostile),
     ("/chain", handle_chain), ("/rel/", handle_rel), ("/craft", handle_craft),
     ("/chunked", handle_chunked), ("/date/", handle_date), ("/auth", handle_auth),
     ("/slow", handle_slow), ("/truncated", handle_truncated), ("/drip", handle_drip),
-    ("/large", handle_large),
+    ("/large", handle_large), ("/raw", handle_raw), ("/paced", handle_paced),
     ("/status", handle_status),
 ]
 
@@ -403,6 +420,8 @@ def send_response(conn, req, r):
         out.append(b"Content-Length: %d\r\n" % r.stream_length)
     elif r.drip_length is not None:
         out.append(b"Content-Length: %d\r\n" % r.drip_length)
+    elif r.paced is not None:
+        out.append(b"Content-Length: %d\r\n" % (len(r.paced) + 1))
     elif r.endless:
         pass
     elif r.send_length and r.status not in (204, 304):
@@ -432,6 +451,11 @@ def send_response(conn, req, r):
             time.sleep(r.drip_interval)
             conn.sendall(b"d" * min(100, left))
             left -= 100
+    elif r.paced is not None:
+        conn.sendall(b"p")
+        for gap in r.paced:
+            time.sleep(gap)
+            conn.sendall(b"p")
     elif r.truncate_at is not None:
         # The connection then ends in an orderly way, well before Content-Length is reached.
         conn.sendall(r.body[:r.truncate_at])

@@ -67,6 +67,30 @@ TEST_F(FakeOpener, NullAddressOpensTheEmptyText) {
   EXPECT_EQ(WaitForArgs(), "\n");
 }
 
+// xdg-open takes "--manual", "--help" and "--version" as options and refuses any other "-" text;
+// such a text is a file of the current folder, as ShellExecute reads it.
+TEST_F(FakeOpener, TextStartingWithDashIsAFileNotAnOption) {
+  prisk_test::HostSession host;
+  for (const char* text : {"--manual", "-x", "-"}) {
+    std::filesystem::remove(log_);
+    host.Call("澄砾打开指定网址", {{{"text", text}}});
+    EXPECT_EQ(WaitForArgs(), std::string("./") + text + "\n") << text;
+  }
+  // A real address is passed on as it stands, a dash inside it included.
+  std::filesystem::remove(log_);
+  host.Call("澄砾打开指定网址", {{{"text", "http://example.com/-x"}}});
+  EXPECT_EQ(WaitForArgs(), "http://example.com/-x\n");
+  host.ExpectCleanAudit();
+}
+
+// The desktop reads addresses and file names as UTF-8; the command gets GBK.
+TEST_F(FakeOpener, GbkTextReachesTheHandlerAsUtf8) {
+  prisk_test::HostSession host;
+  host.Call("澄砾打开指定网址", {{{"text_hex", "687474703A2F2F612E6578616D706C652FC4E3BAC3"}}});
+  EXPECT_EQ(WaitForArgs(), "http://a.example/\xE4\xBD\xA0\xE5\xA5\xBD\n");
+  host.ExpectCleanAudit();
+}
+
 TEST(OpenUrl, MissingHandlerReportsNothing) {
   const char* path = getenv("PATH");
   std::string oldPath = path != nullptr ? path : "";

@@ -50,6 +50,17 @@ class Transfer {
  private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t down_total, curl_off_t down, curl_off_t up_total,
+                        curl_off_t up);
+  static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose);
+  static int OnConnected(void* self, char* remote_ip, char* local_ip, int remote_port,
+                         int local_port);
+
+  // WinINet's send and receive time-outs: a wait for the network ends after so long without a
+  // byte moving, however long the transfer as a whole takes. Connecting has its own time-out.
+  void NoteActivity();
+  // Milliseconds of silence left before the wait gives up; negative once it has.
+  long long SilenceLeftMs() const;
 
   void Configure(const RequestSettings& settings, const char* headers, uint32_t headers_length,
                  const void* body, uint32_t body_length);
@@ -58,10 +69,13 @@ class Transfer {
   // caller has what it waits for.
   void Drive(const std::function<bool()>& progressed);
   bool HeaderBlockIsFinal() const;
+  // The final response's header block is complete: where its body ends.
+  void TakeFinalResponse();
   size_t TakePending(char* out, size_t size);
 
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
+  CURLU* url_ = nullptr;  // the URL when it carries a fragment (see Configure)
   curl_slist* header_list_ = nullptr;
   ResponseHeaders headers_;
 
@@ -72,6 +86,19 @@ class Transfer {
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
   bool paused_ = false;
+  // libcurl ignores Content-Length (it fails a request on a value WinINet reads leniently), and
+  // the body is ended here after this many bytes; -1 while unknown or for a body that runs to
+  // the end of the connection or is chunked.
+  bool own_length_ = false;
+  long long body_left_ = -1;
+
+  uint32_t send_silence_ms_ = 0;     // 0: no limit
+  uint32_t receive_silence_ms_ = 0;  // 0: no limit
+  bool connecting_ = true;           // resolving or connecting: the connect time-out applies
+  bool uploading_ = false;           // the body is still going out: the send time-out applies
+  curl_off_t seen_down_ = 0;
+  curl_off_t seen_up_ = 0;
+  long long last_activity_ms_ = 0;  // on the monotonic clock
 
   // Body bytes that arrived with nowhere to go: kept in order for the next Read.
   std::vector<char> pending_;

@@ -1,7 +1,7 @@
 // How a request's settings and WinINet flags become libcurl options: what WinINet does by
 // itself (redirects, cookies, authentication, certificate checks) is switched on here, and what
 // libcurl does but WinINet does not (decoding bodies, other protocols, Expect) is switched off.
-#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/inet.h"
@@ -17,14 +17,50 @@ namespace {
 constexpr long kReceiveBufferSize = 512 * 1024;
 constexpr long kMaxRedirects = 30;
 
-long Seconds(uint32_t milliseconds) { return static_cast<long>((milliseconds + 999) / 1000); }
+// libcurl leaves a URL's fragment out of the request; WinINet sends it as part of the object
+// ("GET /f?q=1#frag"). A URL handle whose query, or path when there is no query, ends with the
+// fragment puts it on the request line as it stands, in the absolute form sent to a proxy too;
+// a Location that is followed is parsed afresh. Null when libcurl refuses the pieces.
+CURLU* UrlKeepingFragment(const std::string& url, size_t hash) {
+  CURLU* handle = curl_url();
+  if (!handle) return nullptr;
+  std::string base = url.substr(0, hash);
+  std::string_view fragment = std::string_view(url).substr(hash);
+  size_t query = base.find('?');
+  bool ok = curl_url_set(handle, CURLUPART_URL, base.c_str(), CURLU_PATH_AS_IS) == CURLUE_OK;
+  if (ok && query != std::string::npos) {
+    std::string kept = base.substr(query + 1);
+    kept += fragment;
+    ok = curl_url_set(handle, CURLUPART_QUERY, kept.c_str(), 0) == CURLUE_OK;
+  } else if (ok) {
+    char* path = nullptr;
+    ok = curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK;
+    if (ok) {
+      std::string kept = path;
+      kept += fragment;
+      ok = curl_url_set(handle, CURLUPART_PATH, kept.c_str(), 0) == CURLUE_OK;
+    }
+    curl_free(path);
+  }
+  if (!ok) {
+    curl_url_cleanup(handle);
+    return nullptr;
+  }
+  return handle;
+}
 
 }  // namespace
 
 void Transfer::Configure(const RequestSettings& settings, const char* headers,
                          uint32_t headers_length, const void* body, uint32_t body_length) {
   CURL* e = easy_;
-  curl_easy_setopt(e, CURLOPT_URL, settings.url.c_str());
+  size_t hash = settings.url.find('#');
+  if (hash != std::string::npos) url_ = UrlKeepingFragment(settings.url, hash);
+  if (url_) {
+    curl_easy_setopt(e, CURLOPT_CURLU, url_);
+  } else {
+    curl_easy_setopt(e, CURLOPT_URL, settings.url.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -42,13 +78,18 @@ void Transfer::Configure(const RequestSettings& settings, const char* headers,
   if (settings.connect_timeout_ms) {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout_ms));
   }
-  // WinINet's send and receive time-outs bound the silence of either direction; libcurl's
-  // low-speed limit is the one knob that watches both.
-  uint32_t idle_ms = std::max(settings.send_timeout_ms, settings.receive_timeout_ms);
-  if (idle_ms) {
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, Seconds(idle_ms));
-  }
+  // WinINet's send and receive time-outs bound the silence of one wait, not the average speed
+  // (which libcurl's low-speed limit watches): Drive keeps them, from the progress counts and
+  // the moments a connection is opened and ready.
+  send_silence_ms_ = settings.send_timeout_ms;
+  receive_silence_ms_ = settings.receive_timeout_ms;
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
 
   if (settings.proxy_list_given) {
     bool secure = std::string_view(settings.url).substr(0, 8) == "https://";
@@ -80,6 +121,13 @@ void Transfer::Configure(const RequestSettings& settings, const char* headers,
     curl_easy_setopt(e, CURLOPT_PASSWORD, settings.password.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
+
+  // libcurl fails the whole request on a Content-Length it cannot read ("-1", "abc") where
+  // WinINet reads the body to the connection's end, so the body's end is found here instead.
+  // Not when credentials may be answered: libcurl, not knowing a challenge's body length, would
+  // drop the connection between the rounds, and NTLM is bound to one connection.
+  own_length_ = !server_auth_ && !proxy_auth_;
+  if (own_length_) curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
 
   // An unknown issuer is refused whatever the flags, as on Windows.
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -106,8 +106,9 @@ std::optional<std::string> CanonicalUrl(std::string_view url) {
   return out;
 }
 
-bool CrackUrl(std::string_view url, UrlParts* parts) {
-  *parts = UrlParts{};
+namespace {
+
+bool CrackInto(std::string_view url, UrlParts* parts) {
   size_t scheme_length = SchemeLength(url);
   if (scheme_length == 0 || url.substr(scheme_length + 1, 2) != "//") return false;
   std::string scheme(url.substr(0, scheme_length));
@@ -185,6 +186,18 @@ bool CrackUrl(std::string_view url, UrlParts* parts) {
   else
     ok = false;
   return ok;
+}
+
+}  // namespace
+
+bool CrackUrl(std::string_view url, UrlParts* parts) {
+  // A refused URL leaves nothing to connect to. Keeping the parts that did fit would send the
+  // request elsewhere: the host's root on the default port for a bad port or an over-long path,
+  // or the page without its credentials for an over-long user name.
+  *parts = UrlParts{};
+  if (CrackInto(url, parts)) return true;
+  *parts = UrlParts{};
+  return false;
 }
 
 }  // namespace prisk::inet::curl_backend

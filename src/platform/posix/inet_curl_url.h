@@ -27,8 +27,9 @@ std::optional<std::string> CanonicalUrl(std::string_view url);
 std::string EscapeUnsafeBytes(std::string_view text);
 
 // The parts of a canonical or raw URL. False when the URL has no "scheme://" authority, a port
-// that is not a number up to 65535, or a part too long for its capacity in inet.h; the parts
-// that were filled stay in `parts`.
+// that is not a number up to 65535, or a part too long for its capacity in inet.h (host name
+// 255, path with query and fragment 2047, user name and password 127 bytes); `parts` is then
+// left empty (no host, port 0, scheme unknown), so that no request is made for it.
 bool CrackUrl(std::string_view url, UrlParts* parts);
 
 }  // namespace prisk::inet::curl_backend
