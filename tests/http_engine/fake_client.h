@@ -90,6 +90,7 @@ class FakeClient final : public prisk::inet::Client {
     sentBodyNull = body == nullptr;
     if (body != nullptr) sentBody.assign(static_cast<const char*>(body), bodyLength);
     sent_ = response.sendSucceeds;
+    raw_ = RawBlock();
     return sent_;
   }
   bool Query(prisk::inet::Handle, uint32_t level, void* buffer, uint32_t* length, uint32_t* index,
@@ -126,6 +127,20 @@ class FakeClient final : public prisk::inet::Client {
     }
     return !response.readFailsAtEnd;
   }
+  // The raw header block the client reports: the scripted one with a "Set-Cookie: " line for
+  // each scripted cookie value before its last line, as a platform keeps them.
+  std::string RawBlock() const {
+    std::string cookieLines;
+    for (const auto& [level, value] : response.headers) {
+      if (level == prisk::inet::kQuerySetCookie) cookieLines += "Set-Cookie: " + value + "\r\n";
+    }
+    std::string raw = response.rawHeaders;
+    const size_t end = raw.size() >= 4 && raw.compare(raw.size() - 4, 4, "\r\n\r\n") == 0
+                           ? raw.size() - 2
+                           : raw.size();
+    raw.insert(end, cookieLines);
+    return raw;
+  }
   void Close(prisk::inet::Handle handle) override {
     calls.push_back(std::string("close ") + static_cast<const char*>(handle));
   }
@@ -134,7 +149,7 @@ class FakeClient final : public prisk::inet::Client {
   prisk::inet::Handle Make(const char* kind) { return const_cast<char*>(kind); }
   const std::string* Find(uint32_t level, uint32_t index) {
     if (level == prisk::inet::kQueryStatusCode) return &response.statusCode;
-    if (level == prisk::inet::kQueryRawHeadersCrlf) return &response.rawHeaders;
+    if (level == prisk::inet::kQueryRawHeadersCrlf) return &raw_;
     for (const auto& [headerLevel, value] : response.headers) {
       if (headerLevel == level && index-- == 0) return &value;
     }
@@ -142,6 +157,7 @@ class FakeClient final : public prisk::inet::Client {
   }
 
   bool sent_ = false;
+  std::string raw_;
   size_t piece_ = 0;
   size_t offset_ = 0;
 };
