@@ -4,11 +4,11 @@
 namespace prisk::http {
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
+// Only blanks: WinINet keeps tabs around a value (a value "\ta=1\t" comes back so from the
+// per-index query, as tried under Wine), though HTTP counts them as white space.
 std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 

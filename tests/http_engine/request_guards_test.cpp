@@ -163,9 +163,10 @@ TEST(HttpExchangeCapture, NonAsciiValuesComeBackWhole) {
 // The per-index query's rule, written plainly: the index-th header of the name, found by walking
 // the lines from the start each time, and the loop that asks for index 0, 1, 2 ... until one is
 // absent.
+// Blanks around names and values go; tabs stay, as WinINet keeps them.
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
