@@ -162,4 +162,41 @@ class FakeClient final : public prisk::inet::Client {
   size_t offset_ = 0;
 };
 
+// A client that passes every call to another; a test overrides the calls it wants to change.
+class ForwardingClient : public prisk::inet::Client {
+ public:
+  explicit ForwardingClient(prisk::inet::Client& inner) : inner_(inner) {}
+  prisk::inet::Handle Open(uint32_t t, const char* p) override { return inner_.Open(t, p); }
+  bool SetOption(prisk::inet::Handle h, uint32_t o, uint32_t v) override {
+    return inner_.SetOption(h, o, v);
+  }
+  bool Canonicalize(const char* u, char* b, uint32_t* l, uint32_t* e) override {
+    return inner_.Canonicalize(u, b, l, e);
+  }
+  bool Crack(const char* u, prisk::inet::UrlParts* p) override { return inner_.Crack(u, p); }
+  prisk::inet::Handle Connect(prisk::inet::Handle s, const char* h, uint16_t p, const char* u,
+                              const char* pw, uint32_t sv) override {
+    return inner_.Connect(s, h, p, u, pw, sv);
+  }
+  prisk::inet::Handle OpenRequest(prisk::inet::Handle c, const char* v, const char* o,
+                                  uint32_t f) override {
+    return inner_.OpenRequest(c, v, o, f);
+  }
+  bool Send(prisk::inet::Handle r, const char* h, uint32_t hl, const void* b,
+            uint32_t bl) override {
+    return inner_.Send(r, h, hl, b, bl);
+  }
+  bool Query(prisk::inet::Handle r, uint32_t lv, void* b, uint32_t* l, uint32_t* i,
+             uint32_t* e) override {
+    return inner_.Query(r, lv, b, l, i, e);
+  }
+  bool Read(prisk::inet::Handle r, void* b, uint32_t s, uint32_t* n) override {
+    return inner_.Read(r, b, s, n);
+  }
+  void Close(prisk::inet::Handle h) override { inner_.Close(h); }
+
+ protected:
+  prisk::inet::Client& inner_;
+};
+
 }  // namespace prisk_test

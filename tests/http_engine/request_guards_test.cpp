@@ -3,6 +3,9 @@
 // and the Set-Cookie values taken from the raw header block in one pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,27 +88,9 @@ TEST(HttpExchangeCalls, UserNameComesWithAPassword) {
 // A client that behaves as Wine's WinINet does for values with bytes above 0x7F: the size it
 // reports counts each double-byte character once, and a buffer of that size gets a cut value
 // with success.
-class UnderReportingClient final : public inet::Client {
+class UnderReportingClient final : public prisk_test::ForwardingClient {
  public:
-  explicit UnderReportingClient(FakeClient& inner) : inner_(inner) {}
-  inet::Handle Open(uint32_t t, const char* p) override { return inner_.Open(t, p); }
-  bool SetOption(inet::Handle h, uint32_t o, uint32_t v) override {
-    return inner_.SetOption(h, o, v);
-  }
-  bool Canonicalize(const char* u, char* b, uint32_t* l, uint32_t* e) override {
-    return inner_.Canonicalize(u, b, l, e);
-  }
-  bool Crack(const char* u, inet::UrlParts* p) override { return inner_.Crack(u, p); }
-  inet::Handle Connect(inet::Handle s, const char* h, uint16_t p, const char* u, const char* pw,
-                       uint32_t sv) override {
-    return inner_.Connect(s, h, p, u, pw, sv);
-  }
-  inet::Handle OpenRequest(inet::Handle c, const char* v, const char* o, uint32_t f) override {
-    return inner_.OpenRequest(c, v, o, f);
-  }
-  bool Send(inet::Handle r, const char* h, uint32_t hl, const void* b, uint32_t bl) override {
-    return inner_.Send(r, h, hl, b, bl);
-  }
+  explicit UnderReportingClient(FakeClient& inner) : ForwardingClient(inner) {}
   bool Query(inet::Handle r, uint32_t level, void* buffer, uint32_t* length, uint32_t* index,
              uint32_t* error) override {
     std::vector<char> whole(1 << 16);
@@ -131,13 +116,6 @@ class UnderReportingClient final : public inet::Client {
     if (index != nullptr) ++*index;
     return true;
   }
-  bool Read(inet::Handle r, void* b, uint32_t s, uint32_t* n) override {
-    return inner_.Read(r, b, s, n);
-  }
-  void Close(inet::Handle h) override { inner_.Close(h); }
-
- private:
-  FakeClient& inner_;
 };
 
 TEST(HttpExchangeCapture, NonAsciiValuesComeBackWhole) {
