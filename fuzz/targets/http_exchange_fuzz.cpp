@@ -1,6 +1,7 @@
 // Fuzz target: one HTTP exchange against an in-memory client service whose response comes from
 // the input: the status and length reading, the header captures (with a client that first
-// reports too small a size, as Wine does), the Set-Cookie index loop, the header block with its
+// reports too small a size, as Wine does), the Set-Cookie values taken from the raw block (held
+// to the per-index query's rule, written plainly below), the header block with its
 // default lines, the body read, and the Date header of the server-time commands through the
 // date-time parser.
 //
@@ -18,6 +19,42 @@
 namespace {
 
 namespace inet = prisk::inet;
+
+// The per-index query's rule: the n-th line after the status line, up to the empty line, whose
+// name before its first colon is "Set-Cookie" in any case (blanks around it removed), found by
+// walking the lines from the start for each n; its value with the blanks around it removed.
+std::string BlanksTrimmed(std::string text) {
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PerIndexCookies(const std::string& raw) {
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    const size_t end = raw.find("\r\n", start);
+    lines.push_back(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  std::string joined;
+  for (size_t n = 0;; ++n) {
+    size_t seen = 0;
+    bool found = false;
+    for (size_t i = 1; i < lines.size() && !lines[i].empty() && !found; ++i) {
+      const size_t colon = lines[i].find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = BlanksTrimmed(lines[i].substr(0, colon));
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      if (name == "set-cookie" && seen++ == n) {
+        if (n != 0) joined += "\r\n";
+        joined += BlanksTrimmed(lines[i].substr(colon + 1));
+        found = true;
+      }
+    }
+    if (!found) return joined;
+  }
+}
 
 enum Field {
   kStatus,
@@ -257,14 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                : 0),
         "content encoding");
   Check(exchange.location() == header(kLocation, 16), "location");
-  std::string joined;
-  if (sent) {
-    for (size_t i = 0; i < cookies.size(); ++i) {
-      if (i != 0) joined += "\r\n";
-      joined += UpToZero(cookies[i]);
-    }
-  }
-  Check(exchange.cookies() == joined, "cookies joined by CR LF");
+  const std::string joined = sent ? PerIndexCookies(UpToZero(response.raw)) : std::string();
+  Check(exchange.cookies() == joined, "cookies as the per-index query gives them, by CR LF");
 
   if (readBody && exchange.contentLength() <= (1 << 20)) {
     const bool read = exchange.ReadBody();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "http/set_cookie_values.h"
 #include "platform/memory.h"
 
 namespace prisk::http {
@@ -33,6 +34,23 @@ std::string UpperVerb(std::string_view verb) {
     }
   }
   return upper;
+}
+
+// The request line is "verb object version": a verb holding a blank, a control byte or one of
+// HTTP's separators would end the line early or start a header of the caller's making (CR LF),
+// so it is no verb at all. Bytes above 0x7F pass, as they always have: they cannot split the
+// line, and the double-byte rule of UpperVerb applies to them.
+bool IsVerbByte(unsigned char c) {
+  if (c <= 0x20 || c == 0x7F) return false;
+  constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={}";
+  return kSeparators.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool IsVerb(std::string_view verb) {
+  for (char c : verb) {
+    if (!IsVerbByte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
 }
 
 void AppendLine(std::string& block, std::string_view line) {
@@ -131,9 +149,17 @@ bool HttpExchange::OpenRequest(std::string_view url, std::string_view verb, uint
     if (port_ == 0 && parts.scheme == inet::Scheme::kHttp) port_ = 80;
     if (port_ == 0 && parts.scheme == inet::Scheme::kHttps) port_ = 443;
     if (parts.scheme == inet::Scheme::kHttps) flags |= inet::kFlagSecure;
-    connection_ = client_.Connect(
-        session_, server_.c_str(), port_, parts.user.empty() ? nullptr : parts.user.c_str(),
-        parts.password.empty() ? nullptr : parts.password.c_str(), inet::kServiceHttp);
+    // Nothing reaches the network for a verb that is no token.
+    if (!IsVerb(verb)) return false;
+    // A user name always comes with a password, the empty text when the URL gives none
+    // ("http://u@host/", "http://u:@host/"): WinINet answers an authentication challenge with
+    // the pair, and Wine's takes the length of a null password there and crashes the host.
+    const bool hasUser = !parts.user.empty();
+    connection_ = client_.Connect(session_, server_.c_str(), port_,
+                                  hasUser ? parts.user.c_str() : nullptr,
+                                  hasUser || !parts.password.empty() ? parts.password.c_str()
+                                                                     : nullptr,
+                                  inet::kServiceHttp);
     if (connection_ == nullptr) return false;
     verb_ = UpperVerb(verb);
     flags |=
@@ -177,8 +203,11 @@ bool HttpExchange::SendRequest(std::string_view extraHeaders, bool acceptGzip, c
   return sent;
 }
 
-// The size first, then the value into a buffer of that size. Wine reports too small a size for
-// values holding non-ASCII bytes and then asks for more; Windows gets it right the first time.
+// The size first, then the value into a buffer with room to spare. Wine reports too small a
+// size for values holding non-ASCII bytes (it counts the UTF-16 units of its own copy), then
+// fills a buffer of that size with a cut value and reports success; three bytes for every unit
+// it counts hold any value its ANSI conversion can give back. Windows reports the exact size and
+// gives the same bytes into the larger buffer. Should a platform still ask for more, it gets it.
 // With an index, a successful query moves it on by one; a failed one leaves it where it was.
 bool HttpExchange::QueryValue(uint32_t level, uint32_t* index, std::string& value) {
   uint32_t length = 0;
@@ -189,16 +218,18 @@ bool HttpExchange::QueryValue(uint32_t level, uint32_t* index, std::string& valu
       length == 0) {
     return false;
   }
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    value.assign(length, '\0');
-    uint32_t size = length;
+  uint64_t room = static_cast<uint64_t>(length) * 3 + 16;
+  for (int attempt = 0; attempt < 4 && room < std::numeric_limits<uint32_t>::max(); ++attempt) {
+    value.assign(static_cast<size_t>(room), '\0');
+    uint32_t size = static_cast<uint32_t>(room);
     if (client_.Query(request_, level, value.data(), &size, index, &error)) {
       value.resize(::strnlen(value.data(), value.size()));
       return true;
     }
-    if (error != inet::kErrorInsufficientBuffer || size <= length) break;
-    length = size;
+    if (error != inet::kErrorInsufficientBuffer || size <= room) break;
+    room = size;
   }
+  value.clear();
   return false;
 }
 
@@ -206,19 +237,6 @@ std::string HttpExchange::QueryHeaderText(uint32_t level) {
   std::string text;
   if (request_ == nullptr || !QueryValue(level, nullptr, text)) return {};
   return text;
-}
-
-void HttpExchange::CaptureCookies() {
-  uint32_t index = 0;
-  std::string value;
-  // A query that fails leaves the index where it was: asking again would never end.
-  while (QueryValue(inet::kQuerySetCookie, &index, value)) {
-    // Room for the separator and the value first, so that running out of memory here leaves
-    // the cookies captured so far without a dangling separator.
-    cookies_.reserve(cookies_.size() + 2 + value.size());
-    if (index > 1) cookies_.append("\r\n");
-    cookies_.append(value);
-  }
 }
 
 void HttpExchange::CaptureResponse() {
@@ -236,8 +254,11 @@ void HttpExchange::CaptureResponse() {
     } else if (encoding == "deflate") {
       contentEncoding_ = 2;
     }
+    // One pass over the header block, not a query per Set-Cookie header: a platform that finds
+    // the n-th header by walking the block makes the per-index loop cost the square of the
+    // header count (thousands of cookies took minutes).
     cookies_.clear();
-    CaptureCookies();
+    cookies_ = SetCookieValues(rawHeaders_);
   } catch (const std::bad_alloc&) {
     // What was captured so far stays.
   }

@@ -74,7 +74,6 @@ class HttpExchange {
   void SplitUrl(inet::UrlParts& parts);
   void CaptureResponse();
   bool CaptureContentEncoding();
-  void CaptureCookies();
   bool QueryValue(uint32_t level, uint32_t* index, std::string& value);
 
   inet::Client& client_;

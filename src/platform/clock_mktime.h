@@ -1,5 +1,6 @@
-// The C runtime's local-time conversions behind LocalSeconds and LocalTimeFromSeconds, shared by
-// both platforms (each supplies its own thread-safe localtime).
+// The C runtime's local-time conversions behind LocalSeconds and LocalTimeFromSeconds on Linux,
+// where the zone TZ or /etc/localtime names is the computer's zone. Windows converts with its
+// own time-zone API instead: its C runtime reads TZ in a syntax of its own.
 #pragma once
 
 #include <ctime>

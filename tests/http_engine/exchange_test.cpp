@@ -189,7 +189,7 @@ TEST(HttpExchangeCapture, ResponseFields) {
   EXPECT_EQ(exchange.statusCode(), 302);
   EXPECT_EQ(exchange.contentLength(), 123);
   EXPECT_EQ(exchange.location(), "/next");
-  EXPECT_EQ(exchange.rawHeaders(), client.response.rawHeaders);
+  EXPECT_EQ(exchange.rawHeaders(), client.RawBlock());
   EXPECT_EQ(exchange.contentType(), "text/html");
   EXPECT_EQ(exchange.date(), "Tue, 15 Nov 1994 08:12:31 GMT");
   EXPECT_EQ(exchange.contentEncoding(), 1);

@@ -90,6 +90,7 @@ class FakeClient final : public prisk::inet::Client {
     sentBodyNull = body == nullptr;
     if (body != nullptr) sentBody.assign(static_cast<const char*>(body), bodyLength);
     sent_ = response.sendSucceeds;
+    raw_ = RawBlock();
     return sent_;
   }
   bool Query(prisk::inet::Handle, uint32_t level, void* buffer, uint32_t* length, uint32_t* index,
@@ -126,6 +127,20 @@ class FakeClient final : public prisk::inet::Client {
     }
     return !response.readFailsAtEnd;
   }
+  // The raw header block the client reports: the scripted one with a "Set-Cookie: " line for
+  // each scripted cookie value before its last line, as a platform keeps them.
+  std::string RawBlock() const {
+    std::string cookieLines;
+    for (const auto& [level, value] : response.headers) {
+      if (level == prisk::inet::kQuerySetCookie) cookieLines += "Set-Cookie: " + value + "\r\n";
+    }
+    std::string raw = response.rawHeaders;
+    const size_t end = raw.size() >= 4 && raw.compare(raw.size() - 4, 4, "\r\n\r\n") == 0
+                           ? raw.size() - 2
+                           : raw.size();
+    raw.insert(end, cookieLines);
+    return raw;
+  }
   void Close(prisk::inet::Handle handle) override {
     calls.push_back(std::string("close ") + static_cast<const char*>(handle));
   }
@@ -134,7 +149,7 @@ class FakeClient final : public prisk::inet::Client {
   prisk::inet::Handle Make(const char* kind) { return const_cast<char*>(kind); }
   const std::string* Find(uint32_t level, uint32_t index) {
     if (level == prisk::inet::kQueryStatusCode) return &response.statusCode;
-    if (level == prisk::inet::kQueryRawHeadersCrlf) return &response.rawHeaders;
+    if (level == prisk::inet::kQueryRawHeadersCrlf) return &raw_;
     for (const auto& [headerLevel, value] : response.headers) {
       if (headerLevel == level && index-- == 0) return &value;
     }
@@ -142,8 +157,46 @@ class FakeClient final : public prisk::inet::Client {
   }
 
   bool sent_ = false;
+  std::string raw_;
   size_t piece_ = 0;
   size_t offset_ = 0;
+};
+
+// A client that passes every call to another; a test overrides the calls it wants to change.
+class ForwardingClient : public prisk::inet::Client {
+ public:
+  explicit ForwardingClient(prisk::inet::Client& inner) : inner_(inner) {}
+  prisk::inet::Handle Open(uint32_t t, const char* p) override { return inner_.Open(t, p); }
+  bool SetOption(prisk::inet::Handle h, uint32_t o, uint32_t v) override {
+    return inner_.SetOption(h, o, v);
+  }
+  bool Canonicalize(const char* u, char* b, uint32_t* l, uint32_t* e) override {
+    return inner_.Canonicalize(u, b, l, e);
+  }
+  bool Crack(const char* u, prisk::inet::UrlParts* p) override { return inner_.Crack(u, p); }
+  prisk::inet::Handle Connect(prisk::inet::Handle s, const char* h, uint16_t p, const char* u,
+                              const char* pw, uint32_t sv) override {
+    return inner_.Connect(s, h, p, u, pw, sv);
+  }
+  prisk::inet::Handle OpenRequest(prisk::inet::Handle c, const char* v, const char* o,
+                                  uint32_t f) override {
+    return inner_.OpenRequest(c, v, o, f);
+  }
+  bool Send(prisk::inet::Handle r, const char* h, uint32_t hl, const void* b,
+            uint32_t bl) override {
+    return inner_.Send(r, h, hl, b, bl);
+  }
+  bool Query(prisk::inet::Handle r, uint32_t lv, void* b, uint32_t* l, uint32_t* i,
+             uint32_t* e) override {
+    return inner_.Query(r, lv, b, l, i, e);
+  }
+  bool Read(prisk::inet::Handle r, void* b, uint32_t s, uint32_t* n) override {
+    return inner_.Read(r, b, s, n);
+  }
+  void Close(prisk::inet::Handle h) override { inner_.Close(h); }
+
+ protected:
+  prisk::inet::Client& inner_;
 };
 
 }  // namespace prisk_test

@@ -26,9 +26,9 @@ namespace inet = prisk::inet;
 namespace platform = prisk::platform;
 
 // A client whose send waits until the test lets it go.
-class GatedClient final : public inet::Client {
+class GatedClient final : public prisk_test::ForwardingClient {
  public:
-  explicit GatedClient(FakeClient& inner) : inner_(inner) {}
+  explicit GatedClient(FakeClient& inner) : ForwardingClient(inner) {}
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = true;
@@ -38,21 +38,6 @@ class GatedClient final : public inet::Client {
     std::unique_lock<std::mutex> lock(mutex_);
     gate_.wait(lock, [this] { return done_; });
   }
-  inet::Handle Open(uint32_t t, const char* p) override { return inner_.Open(t, p); }
-  bool SetOption(inet::Handle h, uint32_t o, uint32_t v) override {
-    return inner_.SetOption(h, o, v);
-  }
-  bool Canonicalize(const char* u, char* b, uint32_t* l, uint32_t* e) override {
-    return inner_.Canonicalize(u, b, l, e);
-  }
-  bool Crack(const char* u, inet::UrlParts* p) override { return inner_.Crack(u, p); }
-  inet::Handle Connect(inet::Handle s, const char* h, uint16_t p, const char* u, const char* pw,
-                       uint32_t sv) override {
-    return inner_.Connect(s, h, p, u, pw, sv);
-  }
-  inet::Handle OpenRequest(inet::Handle c, const char* v, const char* o, uint32_t f) override {
-    return inner_.OpenRequest(c, v, o, f);
-  }
   bool Send(inet::Handle r, const char* h, uint32_t hl, const void* b, uint32_t bl) override {
     std::unique_lock<std::mutex> lock(mutex_);
     gate_.wait(lock, [this] { return released_; });
@@ -61,16 +46,8 @@ class GatedClient final : public inet::Client {
     gate_.notify_all();
     return ok;
   }
-  bool Query(inet::Handle r, uint32_t lv, void* b, uint32_t* l, uint32_t* i, uint32_t* e) override {
-    return inner_.Query(r, lv, b, l, i, e);
-  }
-  bool Read(inet::Handle r, void* b, uint32_t s, uint32_t* n) override {
-    return inner_.Read(r, b, s, n);
-  }
-  void Close(inet::Handle h) override { inner_.Close(h); }
 
  private:
-  FakeClient& inner_;
   std::mutex mutex_;
   std::condition_variable gate_;
   bool released_ = false;

@@ -36,7 +36,7 @@ them while it canonicalises the URL):
   /large?mb=N               N MiB of body with Content-Length (the client may leave early)
   /status?code=N            status N with a short body
   /hostile?kind=K           broken and hostile answers: longheader (one 100 KB header line),
-                            headers (5 000 header lines), cookies (10 000 Set-Cookie lines),
+                            headers (5 000 header lines), cookies (10 000 Set-Cookie lines, or n=N),
                             endless (no length, a body that never ends), cut_headers (the
                             connection ends inside the header block), reset_body (a reset after
                             5 000 of 100 000 body bytes), loop&n=N (302 to loop&n=N+1, body
@@ -323,7 +323,7 @@ def handle_hostile(req):
         for i in range(5000):
             r.add("X-Header-%d" % i, "value %d" % i)
     elif kind == "cookies":
-        for i in range(10000):
+        for i in range(int(req.arg("n", "10000"))):
             r.add("Set-Cookie", "c%d=%d; path=/" % (i, i))
     elif kind == "endless":
         r.endless = True

@@ -62,12 +62,23 @@ void ShowTextViewer(const char* caption, const char* text) {
 
   // Every window of the thread is served here. A quit message ends the loop whoever posted it:
   // the one WM_DESTROY posts, or the host's own, after which the window stays until it is
-  // closed, handled by the host's loop.
+  // closed, handled by the host's loop. The window is looked at before each wait: it may have
+  // gone while a message was dispatched (a request of the program waiting in a loop of its own
+  // when the window was closed), and then no message need ever come again.
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) != 0 && IsWindow(window)) {
+  bool quitTaken = false;
+  while (IsWindow(window)) {
+    if (GetMessageA(&message, nullptr, 0, 0) == 0) {
+      quitTaken = true;
+      break;
+    }
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // The window is gone without this loop having taken a quit message: the one its destruction
+  // posted is still waiting (or a nested loop has handed it on), and it belongs to this loop,
+  // not to the host's.
+  if (!quitTaken) PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 }  // namespace prisk::platform

@@ -33,9 +33,22 @@ DWORD WINAPI WorkerProc(void* parameter) {
   return 0;
 }
 
-void DrainMessages() {
+// The quit message a wait took off the queue: the program asked to end while the request ran.
+// It is handed on when the wait ends, so that the loop the wait is nested in (the program's own,
+// or the viewer's) sees it; dropped, the program would never end.
+struct TakenQuit {
+  bool taken = false;
+  WPARAM exitCode = 0;
+};
+
+void DrainMessages(TakenQuit& quit) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit.taken = true;
+      quit.exitCode = message.wParam;
+      continue;
+    }
     DispatchMessageA(&message);
     TranslateMessage(&message);
   }
@@ -71,14 +84,16 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   }
   start->self = thread;
   ResumeThread(thread);
+  TakenQuit quit;
   for (;;) {
     // A wait that fails outright gives up rather than spin through empty drains.
     DWORD woken = MsgWaitForMultipleObjects(1, &watched, FALSE, silenceMs, kWakeOnAllInput);
     if (woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT || woken == WAIT_FAILED) {
       CloseHandle(watched);
+      if (quit.taken) PostQuitMessage(static_cast<int>(quit.exitCode));
       return woken == WAIT_OBJECT_0 ? WaitOutcome::kFinished : WaitOutcome::kGaveUp;
     }
-    DrainMessages();
+    DrainMessages(quit);
     Sleep(10);
   }
 }
