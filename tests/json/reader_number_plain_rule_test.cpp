@@ -146,8 +146,8 @@ void ExpectEveryFormOf(const std::string& digits, const std::vector<std::string>
       ExpectPlainReading(sign + run);
       ExpectPlainReading(sign + "000" + run);
       for (size_t point = 1; point <= run.size(); ++point) {
-        const std::string real = run.substr(0, point) + "." + run.substr(point) +
-                                 (point == run.size() ? "0" : "");
+        const std::string real =
+            run.substr(0, point) + "." + run.substr(point) + (point == run.size() ? "0" : "");
         ExpectPlainReading(sign + real);
         for (const std::string& e : exponents) ExpectPlainReading(sign + real + e);
       }
@@ -171,8 +171,9 @@ TEST(ReaderNumberPlainRule, MultiplesOfTwoTo64AndTheirNeighbours) {
   for (unsigned k = 7; k <= 600; k += k < 60 ? 1 : 37) {
     const std::string multiple = TimesSmall(kTwoTo64, k);
     for (const std::string& token :
-         {multiple, multiple + "000", "-" + multiple, multiple.substr(0, 19) + "." + multiple.substr(19),
-          "0.00" + multiple, multiple + "e-20", multiple.substr(0, 1) + "." + multiple.substr(1)}) {
+         {multiple, multiple + "000", "-" + multiple,
+          multiple.substr(0, 19) + "." + multiple.substr(19), "0.00" + multiple, multiple + "e-20",
+          multiple.substr(0, 1) + "." + multiple.substr(1)}) {
       ExpectPlainReading(token);
     }
   }
@@ -204,9 +205,17 @@ TEST(ReaderNumberPlainRule, OtherWrapPointsOfTheQuickPaths) {
 // before the digits or after them.
 TEST(ReaderNumberPlainRule, ExponentsAcrossEveryTableEdge) {
   std::mt19937_64 random(2464);
-  std::vector<std::string> mantissas = {"1", "5", "9", "17", "4503599627370497", "9007199254740993",
-                                        "1844674407370955161", "9999999999999999999",
-                                        "2470328229206232", "2225073858507201", "1797693134862315"};
+  std::vector<std::string> mantissas = {"1",
+                                        "5",
+                                        "9",
+                                        "17",
+                                        "4503599627370497",
+                                        "9007199254740993",
+                                        "1844674407370955161",
+                                        "9999999999999999999",
+                                        "2470328229206232",
+                                        "2225073858507201",
+                                        "1797693134862315"};
   for (int length = 1; length <= 19; ++length) {
     std::string digits;
     for (int d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
