@@ -2,6 +2,7 @@
 #include "json/json_convert.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "host/host_calls.h"
@@ -35,8 +36,12 @@ std::optional<JsonValue> JsonValueFromArg(const HostValue& arg, ArgMiss* miss) {
     case SDT_INT:
       return JsonValue::MakeInt(arg.intValue);
     case SDT_INT64:
-      return JsonValue::MakeInt(
-          static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(arg.int64Value))));
+      // Outside the 32-bit range the real of the same value (exact to 2^53), as the reader
+      // reads such a number in a text; cutting it to its low 32 bits would lose the value.
+      if (arg.int64Value >= INT32_MIN && arg.int64Value <= INT32_MAX) {
+        return JsonValue::MakeInt(static_cast<int32_t>(arg.int64Value));
+      }
+      return JsonValue::MakeReal(static_cast<double>(arg.int64Value));
     case SDT_FLOAT:
       return JsonValue::MakeReal(static_cast<double>(arg.floatValue));
     case SDT_DOUBLE:
