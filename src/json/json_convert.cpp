@@ -8,6 +8,7 @@
 #include "host/host_calls.h"
 #include "json/json_convert_date.h"
 #include "json/json_convert_scalar.h"
+#include "json/json_host_text.h"
 #include "json/json_instance.h"
 #include "json/json_text_forms.h"
 
@@ -149,7 +150,18 @@ bool JsonValueToBool(const JsonValue& value) {
 }
 
 void PutTextResult(HostValue* result, const JsonValue* value) {
-  if (value != nullptr) result->text = MakeHostText(JsonValueToText(*value));
+  if (value == nullptr) return;
+  // Strings and containers go to the host block from where they are, with no private copy
+  // between: a long text then costs the host's block and, for a container, its written form.
+  if (value->Type() == JsonType::String) {
+    result->text = MakeHostText(value->StringValue());
+  } else if (value->IsContainer()) {
+    TextBuffer text;
+    WriteCompactText(text, *value);
+    result->text = HostTextOf(text);
+  } else {
+    result->text = MakeHostText(JsonValueToText(*value));
+  }
 }
 
 void PutIntResult(HostValue* result, const JsonValue* value) {

@@ -1,9 +1,10 @@
 // The text forms of long strings full of escapes, through the library's exported methods:
 // 100 MB with a line break every 80 bytes (an array element) and 20 MB of the byte 01 (an
-// object member). Both 到文本 and 到格式化文本 must give the whole text while the process grows
-// by at most twice the text and a little (each runs in a child process under a memory budget;
-// see memory_budget.h). The writers once asked for room for the whole rest of a string before
-// every escape: null texts on the 32-bit build, gigabytes on Linux.
+// object member). 到文本, 到格式化文本 and 取文本值 (a container's compact text) must give the
+// whole text while the process grows by at most twice the text and a little (each runs in a
+// child process under a memory budget; see memory_budget.h). The writers once asked for room
+// for the whole rest of a string before every escape: null texts on the 32-bit build,
+// gigabytes on Linux; 取文本值 copied the text once more.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,13 +92,13 @@ bool MatchesForm(const char* text, bool styled, bool asMember, const std::string
   return std::strcmp(text + at, close.c_str()) == 0;
 }
 
-// Both forms within `budgetBytes`, in the child process: exits 0 when both texts are whole and
+// The three texts within `budgetBytes`, in the child process: exits 0 when all are whole and
 // right and the budget held.
 [[noreturn]] void WriteBothForms(LongStringDocument& doc, bool asMember, const std::string& bytes,
                                  size_t budgetBytes) {
   MemoryBudget budget(budgetBytes);
   bool right = true;
-  for (const char* method : {"ToString", "ToFormatString"}) {
+  for (const char* method : {"ToString", "ToFormatString", "GetStringValue"}) {
     HostValue result{};
     doc.Call(method, result);
     if (!MatchesForm(result.text, std::strcmp(method, "ToFormatString") == 0, asMember, bytes)) {
@@ -113,7 +114,7 @@ bool MatchesForm(const char* text, bool styled, bool asMember, const std::string
   std::_Exit(right && kept ? 0 : 1);
 }
 
-// The budget: twice the longer text (the styled one) and 24 MB.
+// The budget: twice the longest text (the styled one) and 24 MB.
 void WriteBothFormsWithinBudget(bool asMember, std::string& bytes, size_t escapedLength) {
   LongStringDocument doc;
   doc.Build(asMember, bytes);
