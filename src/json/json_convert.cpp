@@ -2,11 +2,13 @@
 #include "json/json_convert.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "host/host_calls.h"
 #include "json/json_convert_date.h"
 #include "json/json_convert_scalar.h"
+#include "json/json_host_text.h"
 #include "json/json_instance.h"
 #include "json/json_text_forms.h"
 
@@ -35,8 +37,12 @@ std::optional<JsonValue> JsonValueFromArg(const HostValue& arg, ArgMiss* miss) {
     case SDT_INT:
       return JsonValue::MakeInt(arg.intValue);
     case SDT_INT64:
-      return JsonValue::MakeInt(
-          static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(arg.int64Value))));
+      // Outside the 32-bit range the real of the same value (exact to 2^53), as the reader
+      // reads such a number in a text; cutting it to its low 32 bits would lose the value.
+      if (arg.int64Value >= INT32_MIN && arg.int64Value <= INT32_MAX) {
+        return JsonValue::MakeInt(static_cast<int32_t>(arg.int64Value));
+      }
+      return JsonValue::MakeReal(static_cast<double>(arg.int64Value));
     case SDT_FLOAT:
       return JsonValue::MakeReal(static_cast<double>(arg.floatValue));
     case SDT_DOUBLE:
@@ -144,7 +150,18 @@ bool JsonValueToBool(const JsonValue& value) {
 }
 
 void PutTextResult(HostValue* result, const JsonValue* value) {
-  if (value != nullptr) result->text = MakeHostText(JsonValueToText(*value));
+  if (value == nullptr) return;
+  // Strings and containers go to the host block from where they are, with no private copy
+  // between: a long text then costs the host's block and, for a container, its written form.
+  if (value->Type() == JsonType::String) {
+    result->text = MakeHostText(value->StringValue());
+  } else if (value->IsContainer()) {
+    TextBuffer text;
+    WriteCompactText(text, *value);
+    result->text = HostTextOf(text);
+  } else {
+    result->text = MakeHostText(JsonValueToText(*value));
+  }
 }
 
 void PutIntResult(HostValue* result, const JsonValue* value) {

@@ -22,7 +22,8 @@ enum class ArgMiss {
 
 // The value an any-type argument stands for, or nothing (with the reason in `miss` when given).
 // Byte and int become integers, a short the unsigned integer of its sign-extended pattern, an
-// int64 the integer of its low 32 bits, float and double reals, bool a boolean, a date the
+// int64 an integer within the 32-bit range and the real of its value outside it, float and
+// double reals, bool a boolean, a date the
 // string "YYYY-MM-DD HH:MM:SS", a text its bytes (absent: the empty string), a byte set its
 // bytes up to the first zero, a subroutine pointer the integer of its address, a 澄砾JSON a
 // deep copy of its object's value.

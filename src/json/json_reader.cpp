@@ -8,11 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "encoding/codepage_converter.h"
-#include "encoding/usc2.h"
 #include "json/json_reader_internal.h"
 #include "json/json_reader_number.h"
 #include "json/json_reader_string_scan.h"
+#include "json/json_usc2_text.h"
 
 namespace prisk::json {
 
@@ -304,14 +303,7 @@ bool ParseJsonText(std::string_view text, bool decodeUsc2, JsonValue& target,
   std::string decoded;
   if (decodeUsc2) {
     // The escapes become UTF-16 units, and the whole text ANSI, before anything is read.
-    std::string source(text);
-    std::u16string units;
-    int32_t length = static_cast<int32_t>(std::min<size_t>(source.size(), INT32_MAX));
-    if (DecodeUsc2(source.c_str(), length, units) && !units.empty()) {
-      CodePageConverter converter;
-      const char* ansi = converter.Utf16ToAnsi(units.data(), -1);
-      if (ansi != nullptr) decoded.assign(ansi, converter.ansiLength());
-    }
+    decoded = DecodeUsc2ForJson(text);
     text = decoded;
   }
   target.Clear();

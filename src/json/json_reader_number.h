@@ -46,23 +46,25 @@ inline bool ReadEightDigits(const char* p, uint64_t& value) noexcept {
 
 // Accumulates a run of digits into `mantissa` (wrapping past 19 significant digits, which the
 // caller refuses) and counts the significant ones: leading zeros are not, wherever the decimal
-// point stands. Returns the end of the run.
+// point stands. The count is taken from the run's extent, every digit from the first non-zero
+// one on; it is never read off the mantissa, which past 19 digits may wrap to any value, zero
+// included (18446744073709551616 is 2^64). Returns the end of the run.
 [[gnu::always_inline]] inline const char* AccumulateDigits(const char* p, const char* end,
                                                            uint64_t& mantissa, int& significant) {
+  const char* const start = p;
   uint64_t eight;
   while (end - p >= 8 && ReadEightDigits(p, eight)) {
-    if (mantissa != 0) {
-      significant += 8;
-    } else {
-      for (uint64_t rest = eight; rest != 0; rest /= 10) ++significant;
-    }
     mantissa = mantissa * 100000000u + eight;
     p += 8;
   }
   for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    significant += mantissa != 0;
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
+  const char* first = start;
+  if (significant == 0) {
+    while (first != p && *first == '0') ++first;
+  }
+  significant += static_cast<int>(p - first);
   return p;
 }
 

@@ -162,7 +162,8 @@ int TrailingZeroDigits(const char* digits) {
 }
 
 // "%#.16g" from the digits, then the trailing-zero cut: in the fixed form, zeros at the end are
-// dropped until one zero stays after the last non-zero digit (or after the point). The
+// dropped until one zero stays after the last non-zero digit (or after the point), and a text
+// that would end in its point gets a "0" after it. The
 // exponent form ends with its exponent, which the cut leaves alone. Copies are of fixed
 // length and may write past the text's end, within the caller's kRealTextRoom bytes.
 char* WriteFormatted(char* out, bool negative, Digits16& d) {
@@ -186,7 +187,9 @@ char* WriteFormatted(char* out, bool negative, Digits16& d) {
     std::memcpy(out, d.digits, 16);
     out[x + 1] = '.';
     std::memcpy(out + x + 2, d.digits + x + 1, 16);
-    length = 17;
+    // Sixteen integer digits leave none after the point; a "0" follows it (the copy above
+    // put one there), since a number that ends in its point is no JSON number.
+    length = x == 15 ? 18 : 17;
     trailing = zeros < 15 - x ? zeros : 15 - x;  // the zeros stop at the point
   } else {
     std::memcpy(out, "0.000", 6);

@@ -76,6 +76,12 @@ bool StyledWriter::IsMultiLineArray(const JsonValue& array) {
   childEnds_.clear();
   size_t fixed = 2 * elements.size() + 2;
   for (const JsonValue& element : elements) {
+    // A string's text is at least its bytes and two quotes: one that cannot fit decides
+    // without being written here, so a long string is written once, into the document.
+    if (element.Type() == JsonType::String &&
+        fixed + childTexts_.Size() + element.StringValue().size() + 2 >= kRightMargin) {
+      return true;
+    }
     WriteScalarText(childTexts_, element);
     childEnds_.push_back(childTexts_.Size());
     if (fixed + childTexts_.Size() >= kRightMargin) return true;

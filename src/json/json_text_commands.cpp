@@ -2,6 +2,7 @@
 #include "host/command_guard.h"
 #include "host/commands.h"
 #include "host/host_calls.h"
+#include "json/json_host_text.h"
 #include "json/json_instance.h"
 #include "json/json_reader.h"
 #include "json/json_text_forms.h"
@@ -10,23 +11,6 @@ namespace prisk::commands {
 
 using json::JsonInstance;
 using json::JsonInstanceOf;
-
-namespace {
-
-// A written text form as a host text, copied once from its blocks. The forms hold no zero byte
-// (the string rule escapes 00), so the text is whole; null when empty or beyond the host's size
-// or when the host gives no memory, as every text result.
-HostText HostTextOf(const json::TextBuffer& text) {
-  const size_t size = text.Size();
-  if (size == 0 || size > 0x7FFFFFFEu) return nullptr;
-  auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(size + 1)));
-  if (block == nullptr) return nullptr;
-  text.CopyTo(block);
-  block[size] = '\0';
-  return block;
-}
-
-}  // namespace
 
 PRISK_DEFINE_METHOD(Parse) {
   JsonInstance* object = JsonInstanceOf(args[0]);
@@ -49,7 +33,7 @@ PRISK_DEFINE_METHOD(ToString) {
   if (object == nullptr) return;
   json::TextBuffer text;
   json::WriteCompactText(text, object->value);
-  result->text = HostTextOf(text);
+  result->text = json::HostTextOf(text);
 }
 
 PRISK_DEFINE_METHOD(ToFormatString) {
@@ -57,7 +41,7 @@ PRISK_DEFINE_METHOD(ToFormatString) {
   if (object == nullptr) return;
   json::TextBuffer text;
   json::WriteStyledText(text, object->value);
-  result->text = HostTextOf(text);
+  result->text = json::HostTextOf(text);
 }
 
 }  // namespace prisk::commands

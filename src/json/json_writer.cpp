@@ -50,15 +50,16 @@ char* WriteEscape(char* out, unsigned char c) {
 
 constexpr size_t kWord = 8;
 
-}  // namespace
+// The longest piece of a string written into one room: its worst case (every byte six) is
+// what a piece asks for, so a long string takes room piece by piece as it is written, never
+// its whole rest at once, and a block left for want of room keeps at most this much unused.
+constexpr size_t kPiece = 4096;
+constexpr size_t kLongestEscape = 6;
 
-void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  // The room always holds the rest of the input unescaped, the closing quote and one word
-  // more, so that plain bytes are copied a word at a time without a check.
-  char* o = out.Room(bytes.size() + 2 + kWord);
-  *o++ = '"';
+// Writes the bytes [p, end) at `o` by the string rule; the room at `o` holds every byte
+// escaped and one word more, so plain bytes are copied a word at a time without a check.
+// Returns the end of what it wrote.
+[[gnu::always_inline]] inline char* WritePiece(char* o, const char* p, const char* const end) {
   const char* plainFrom = p;  // the input from here to p was copied unchanged
   for (;;) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -76,7 +77,7 @@ void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
         p += kWord;
         o += kWord;
       }
-      // A short rest after at least a word of plain bytes: the last word of the input again,
+      // A short rest after at least a word of plain bytes: the last word of the piece again,
       // stored over the copies of those bytes, with their marks shifted out (being plain, they
       // set off no borrow).
       const size_t rest = static_cast<size_t>(end - p);
@@ -91,14 +92,37 @@ void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
       }
     }
     while (p != end && !NeedsEscape(static_cast<unsigned char>(*p))) *o++ = *p++;
-    if (p == end) break;
-    out.SetEnd(o);
-    o = out.Room(static_cast<size_t>(end - p) + 6 + 1 + kWord);
+    if (p == end) return o;
     o = WriteEscape(o, static_cast<unsigned char>(*p++));
     plainFrom = p;
   }
+}
+
+}  // namespace
+
+void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  if (bytes.size() <= kPiece) {  // most strings: one piece, both quotes in its room
+    char* o = out.Room(bytes.size() * kLongestEscape + 2 + kWord);
+    *o++ = '"';
+    o = WritePiece(o, p, end);
+    *o++ = '"';
+    out.SetEnd(o);
+    return;
+  }
+  char* o = out.Room(kPiece * kLongestEscape + 1 + kWord);
   *o++ = '"';
-  out.SetEnd(o);
+  for (;;) {
+    const size_t piece =
+        static_cast<size_t>(end - p) < kPiece ? static_cast<size_t>(end - p) : kPiece;
+    o = WritePiece(o, p, p + piece);
+    p += piece;
+    out.SetEnd(o);
+    if (p == end) break;
+    o = out.Room(kPiece * kLongestEscape + 1 + kWord);
+  }
+  out.Append('"');
 }
 
 void WriteScalarText(TextBuffer& out, const JsonValue& value) {

@@ -54,8 +54,9 @@ TEST_P(TextMethodsTest, EscapeDecodingOption) {
   EXPECT_EQ(TextBytes(Call("v", "GetStringValue")), "\xD6\xD0");  // the GBK character
   ASSERT_EQ(Call("v", "Parse", {Text(R"(["%u4E2D"])"), Bool(true)}), Json({{"bool", true}}));
   EXPECT_EQ(TextBytes(Call("v", "ToString")), "[\"\xD6\xD0\"]\n");
-  // A decoded quote ends the string early: the text no longer parses.
-  EXPECT_EQ(Call("v", "Parse", {Text(R"(["a\u0022b"])"), Bool(true)}), Json({{"bool", false}}));
+  // An escaped quote inside a string stays one string.
+  ASSERT_EQ(Call("v", "Parse", {Text(R"(["a\u0022b"])"), Bool(true)}), Json({{"bool", true}}));
+  EXPECT_EQ(TextBytes(Call("v", "GetStringElement", {Int(0)})), "a\"b");
   ASSERT_EQ(Call("v", "Parse", {Text(R"("%u4E2D")")}), Json({{"bool", true}}));  // option omitted
   EXPECT_EQ(TextBytes(Call("v", "GetStringValue")), "%u4E2D");
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/json_text_forms.h"
+#include "string_rule_reference.h"
 #include "json/json_value.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using prisk::json::CompactText;
 using prisk::json::JsonType;
 using prisk::json::JsonValue;
+using prisk_test::QuotedByteByByte;
 
 TEST(CompactText, ScalarsAndContainers) {
   JsonValue v;
@@ -64,27 +66,6 @@ TEST(CompactText, NamesInUnsignedByteOrder) {
   EXPECT_EQ(
       CompactText(o),
       "{\"\":null,\"A\":null,\"B\":null,\"a\":null,\"ab\":null,\"b\":null,\"\xB0\xA1\":null}\n");
-}
-
-// The string rule one byte at a time, as the writer's word-at-a-time path must reproduce it.
-std::string QuotedByteByByte(const std::string& bytes) {
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    static const char* const kShort[] = {"b", "t", "n", nullptr, "f", "r"};
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 8 && c <= 13 && kShort[c - 8] != nullptr) {
-      out += std::string("\\") + kShort[c - 8];
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // Strings of 1 to 40 bytes (inside one word, across several, with short rests) with one byte

@@ -1,6 +1,7 @@
 // The real rule of the text forms and the "%lf" scanning of real tokens, checked directly.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +40,12 @@ TEST(RealRule, WritesTheDocumentedForms) {
       {4294967295.0, "4294967295.0"},
       {1e20, "1.000000000000000e+020"},
       {1e-5, "1.000000000000000e-005"},
-      {1e15, "1000000000000000."},
+      {1e15, "1000000000000000.0"},  // the rule's text ends in the point: a 0 follows it
+      {-1e15, "-1000000000000000.0"},
+      {1798243261000000.0, "1798243261000000.0"},  // a microsecond timestamp
+      {9999999999999998.0, "9999999999999998.0"},
+      {1000000000000000.2, "1000000000000000.0"},
+      {999999999999999.9, "999999999999999.9"},
       {1.0 / 3, "0.3333333333333333"},
       {0.0, "0.0"},
       {-0.0, "-0.0"},
@@ -55,7 +61,7 @@ TEST(RealRule, WritesTheDocumentedForms) {
       {DBL_MAX, "1.797693134862316e+308"},
       {2.5e-5, "2.500000000000000e-005"},
       {1234.5e10, "12345000000000.0"},
-      {1234567890123456.0, "1234567890123456."},  // 16 digits before the point: none after
+      {1234567890123456.0, "1234567890123456.0"},  // 16 digits before the point: a 0 after
       {999999999999999.88, "999999999999999.9"},
       {99999999999999984.0, "9.999999999999998e+016"},
       {0.00012345678901234567, "0.0001234567890123457"},
@@ -154,14 +160,18 @@ TEST(RealRule, ProductDigitsEqualTheLibraryAtTheEdges) {
   }
 }
 
-#if defined(__linux__)
-// glibc's printf is exactly rounded: with the exponent widened to three digits and the cut of
-// trailing zeros applied, it is a second, independent reference.
+// The C library's printf ("%#.16g", exactly rounded in glibc and in MinGW's own printf) with
+// the rule applied to its text: the exponent widened to three digits, the cut of trailing
+// zeros, a 0 after a final point. An independent reference, with a third of the values in
+// the sixteen-integer-digit range where the final point arises.
 TEST(RealRule, AgreesWithExactPrintf) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> exponent(-30, 30);
-  for (int i = 0; i < 50000; ++i) {
-    double v = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+  std::uniform_real_distribution<double> sixteenDigits(15, 16);
+  for (int i = 0; i < 60000; ++i) {
+    double v = std::pow(10.0, i % 3 == 0 ? sixteenDigits(random) : exponent(random));
+    if (i % 3 == 1) v = std::round(v);
+    if (random() % 2) v = -v;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%#.16g", v);
     std::string expected = buffer;
@@ -175,10 +185,10 @@ TEST(RealRule, AgreesWithExactPrintf) {
         --p;
       if (expected[p] == '.') expected.resize(last + 2);
     }
+    if (expected.back() == '.') expected += '0';
     ASSERT_EQ(Real(v), expected) << buffer;
   }
 }
-#endif
 
 TEST(RealScan, TakesTheLongestLeadingNumber) {
   const struct {

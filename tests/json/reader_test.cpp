@@ -292,9 +292,9 @@ TEST(Reader, Usc2OptionDecodesEscapesToAnsiFirst) {
   Parsed percent = Parse(R"(["%u4E2D"])", true);  // no "\u" anywhere: "%u" escapes
   ASSERT_TRUE(percent.ok) << percent.error;
   EXPECT_EQ(percent.value.At(0).StringValue(), "\xD6\xD0");
-  Parsed quote = Parse(R"({"k":"\u0022"})", true);  // the quote is bare before reading
-  EXPECT_FALSE(quote.ok);
-  EXPECT_EQ(quote.error, "* Line 1, Column 8\n  Missing ',' or '}' in object declaration\n");
+  Parsed quote = Parse(R"({"k":"\u0022"})", true);  // kept an escape inside the string
+  ASSERT_TRUE(quote.ok) << quote.error;
+  EXPECT_EQ(quote.value.Find("k")->StringValue(), "\"");
   Parsed empty = Parse("", true);
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.error, "* Line 1, Column 1\n  Syntax error: value, object or array expected.\n");
