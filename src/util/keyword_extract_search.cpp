@@ -54,6 +54,21 @@ bool KeywordSearch::ReachBoundary(size_t& b, size_t c) {
   return boundary;
 }
 
+bool KeywordSearch::BeginsTextCharacter(size_t at) {
+  size_t q = at;
+  while (q > 0 && IsCp936LeadByte(s_[q - 1])) --q;
+  work_ += at - q;
+  return (at - q) % 2 == 0;
+}
+
+uint8_t KeywordSearch::FoldedByte(size_t at, bool begins) const {
+  if (!begins) return static_cast<uint8_t>(FoldDouble(s_[at - 1], s_[at]) & 0xFF);
+  if (IsCp936LeadByte(s_[at]) && s_[at + 1] != 0) {
+    return static_cast<uint8_t>(FoldDouble(s_[at], s_[at + 1]) >> 8);
+  }
+  return FoldSingle(s_[at]);
+}
+
 size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
   const auto* key = reinterpret_cast<const uint8_t*>(keyword.data());
   const size_t m = keyword.size();
@@ -87,6 +102,10 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
   size_t q = 0;     // keyword bytes matched so far
   uint64_t steps = 0;
   size_t found = kNotFound;
+  // Whether i also begins one of the text's own characters (read from its first byte), which
+  // is what folds: the two ways of stepping part only inside a run of lead-range bytes that
+  // holds `from`, and agree from the first other byte on.
+  bool begins = caseSensitive_ || BeginsTextCharacter(from);
 
   // Feeds one (folded) text byte standing at offset `at`; true when a match that begins on a
   // character boundary ends with it. A match that begins on a second byte is passed over.
@@ -119,26 +138,46 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
         for (c = i; (byte = s_[c]) != k0 && byte != other && byte != 0;) ++c;
         if (byte == 0) break;
       }
-      b = i;
-      if (!ReachBoundary(b, c)) {
-        i = c + 1;  // c is the second byte of a character
+      // The run of lead-range bytes in front of c decides whether c begins a character; a run
+      // reaching back to i counts from i, which does.
+      size_t r = c;
+      while (r > i && IsCp936LeadByte(s_[r - 1])) --r;
+      work_ += c - r;
+      const bool boundary = (c - r) % 2 == 0;
+      if (!boundary) {
+        b = i = c + 1;  // c is the second byte of a character; the candidate byte ends it
+        begins = true;
         continue;
       }
-      i = c;
+      // Behind another byte c begins a character of the text too; within a run from i, the
+      // even distance keeps what was known at i.
+      if (r > i) begins = true;
+      b = i = c;
     }
     const uint8_t b0 = s_[i];
     if (b0 == 0) break;
     if (IsCp936LeadByte(b0) && s_[i + 1] != 0) {
       uint8_t lead = b0, trail = s_[i + 1];
-      if (!caseSensitive_) {
+      bool next;  // whether i + 2 begins one of the text's characters
+      if (caseSensitive_) {
+        next = true;
+      } else if (begins) {
         const uint16_t lower = FoldDouble(lead, trail);
         lead = static_cast<uint8_t>(lower >> 8);
         trail = static_cast<uint8_t>(lower & 0xFF);
+        next = true;
+      } else {
+        // i is the second byte of the text's character at i - 1, and i + 1 begins one.
+        lead = FoldedByte(i, false);
+        trail = FoldedByte(i + 1, true);
+        next = !(IsCp936LeadByte(s_[i + 1]) && s_[i + 2] != 0);
       }
       if (feed(lead, i) || feed(trail, i + 1)) break;
+      begins = next;
       i += 2;
     } else {
-      if (feed(caseSensitive_ ? b0 : FoldSingle(b0), i)) break;
+      if (feed(caseSensitive_ ? b0 : FoldedByte(i, begins), i)) break;
+      begins = true;  // a byte that cannot lead ends a character, and so does a second byte
       i += 1;
     }
   }
