@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,19 @@ Verbs:
         -          leaves the argument out (its declared default, if it has one)
       A class method is called on a fresh constructed object.
 
-  run [FILE]
-      JSON lines from FILE or standard input, one answer line per input line:
+  run [--var NAME=VALUE]... [FILE]
+      JSON lines from FILE or standard input, one answer line per input line; a line starting
+      with # is a comment (no answer). Placeholders are filled in before a line runs: {{NAME}}
+      with a --var value (e.g. --var HTTP=http://127.0.0.1:8080 for the examples), {{hex:K}}
+      with the hex of request K's text or byte-set result (FILE only), {{out:NAME}} with
+      output variable NAME's latest value.
         {"new":"V"}  {"free":"V"}  {"assign":"DST","from":"SRC"}  {"audit":true}
         {"call":CMD,"self":"V","args":[ARG...]}
         {"call":...,"during":[REQUEST...],"after_ms":N}   (REQUESTs run while CMD waits)
       See docs/eplhost.md for the argument and answer forms.
 
-Exit codes: 0 success; 1 the library broke a host rule (bad result block, bad free, leak);
-2 bad input (unknown command, wrong argument count, bad number or hex, missing file, library
+Exit codes: 0 success; 1 the library broke a host rule (bad result block, bad free, leak), or
+a line of run failed (answered "ok":false, or could not be read); 2 bad input (unknown command, wrong argument count, bad number or hex, missing file, library
 that does not load).
 )";
 
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
     eplhost::CliCallOptions callOptions;
     callOptions.convention = convention;
     std::string runFile;
+    std::vector<std::pair<std::string, std::string>> runValues;
     if (verb == "describe") {
       for (; i < args.size(); ++i) {
         if (args[i] == "--json") {
@@ -136,6 +142,20 @@ int main(int argc, char** argv) {
       }
       if (i >= args.size()) return Fail("call: no command given");
     } else {
+      for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        std::string value;
+        if (args[i] == "--var") {
+          if (i + 1 >= args.size()) return Fail("--var needs NAME=VALUE");
+          value = args[++i];
+        } else if (args[i].rfind("--var=", 0) == 0) {
+          value = args[i].substr(6);
+        } else {
+          return Fail("run: unknown option " + args[i]);
+        }
+        const size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) return Fail("--var needs NAME=VALUE");
+        runValues.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+      }
       if (i + 1 < args.size()) return Fail("run takes at most one file");
       if (i < args.size()) runFile = args[i];
     }
@@ -148,7 +168,12 @@ int main(int argc, char** argv) {
     }
 
     std::ifstream runInput;
+    std::set<int64_t> namedResults;
     if (!runFile.empty()) {
+      // The results that later lines name ({{hex:K}}) are the only ones kept.
+      std::ifstream scan(runFile, std::ios::binary);
+      if (!scan) return Fail("cannot read " + runFile);
+      namedResults = eplhost::JsonRunner::ResultsNamedIn(scan);
       runInput.open(runFile, std::ios::binary);
       if (!runInput) return Fail("cannot read " + runFile);
     }
@@ -173,8 +198,14 @@ int main(int argc, char** argv) {
       return eplhost::RunCliCall(*host, command, callArgs, callOptions, std::cout, std::cerr);
     }
     eplhost::JsonRunner runner(*host, convention);
-    runner.RunStream(runFile.empty() ? std::cin : runInput, std::cout);
+    for (const auto& [name, value] : runValues) runner.SetVariable(name, value);
+    runner.KeepResultsOf(std::move(namedResults));
+    const int64_t failed = runner.RunStream(runFile.empty() ? std::cin : runInput, std::cout);
     runner.ReleaseAll();
+    if (failed != 0) {
+      std::cerr << "eplhost: " << failed << " line(s) failed (answered \"ok\":false)\n";
+      return 1;
+    }
     return 0;
   } catch (const eplhost::RunError& e) {
     return Fail(e.what());

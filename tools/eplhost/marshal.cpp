@@ -352,12 +352,12 @@ std::string ShortestDouble(double value) {
 
 namespace {
 
-// A text the library handed over: it must be a live host block holding a NUL.
-std::string CheckedText(AllocationRegistry& registry, const char* text, const std::string& what) {
+// A text the library handed over: it must be a live host block holding a NUL. Nothing is
+// copied, so that a host short of memory still releases the block after looking at it.
+void CheckText(AllocationRegistry& registry, const char* text, const std::string& what) {
   std::optional<size_t> size = registry.BlockSize(text);
   if (!size) throw RunError(what + " is not a block the host allocated");
   if (std::memchr(text, 0, *size) == nullptr) throw RunError(what + " has no terminating NUL");
-  return text;
 }
 
 json DateAnswer(double ole) {
@@ -389,7 +389,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     if (type == prisk::SDT_TEXT) {
       for (int32_t i = 0; i < array->count; ++i) {
         const char* text = reinterpret_cast<const char*>(array->elements[i]);
-        if (text != nullptr) CheckedText(registry, text, "array element " + std::to_string(i));
+        if (text != nullptr) CheckText(registry, text, "array element " + std::to_string(i));
       }
     }
     // The texts and the array go back to the host whether or not the answer can be made.
@@ -423,7 +423,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
       return json::object();
     case prisk::SDT_TEXT: {
       if (result.text == nullptr) return {{"text", nullptr}};
-      CheckedText(registry, result.text, "the result text");
+      CheckText(registry, result.text, "the result text");
       json answer;
       try {
         answer = TextAnswer(result.text, form);
