@@ -33,14 +33,16 @@ Options (before the verb):
   --help                     this text
 
 Verbs:
-  describe [--json | --markdown [--examples FILE]]
+  describe [NAME | --json | --markdown [--examples FILE]]
       The catalogue: categories, commands with their arguments, data types and constants.
+      NAME (Chinese or English, any case, or #index) prints that one command; a name that is
+      none names the closest commands.
       --json prints one JSON object instead (texts in UTF-8, no addresses).
       --markdown prints the command reference in the layout of EPL's help (docs/commands.md),
       with the example of each command and the hand-written parts taken from FILE
       (docs/command_examples.md).
 
-  call [--out FILE] CMD [ARG...]
+  call [--out FILE] [--json TEXT] CMD [ARG...]
       Calls one command and prints its result: texts as UTF-8, numbers, byte sets as
       upper-case hex (or, with --out FILE, written to FILE), (null) for a null text or byte
       set; then each output argument as NAME=value.
@@ -48,15 +50,20 @@ Verbs:
       of its argument:
         text       UTF-8 text (converted to ANSI), or hex:BYTES for exact bytes
         byte set   hex bytes, or @FILE for the contents of a file
-        int, int64, double     decimal numbers
-        bool       true, false, 1 or 0
+        int, int64 decimal or 0x hexadecimal numbers, or constants as EPL writes
+                   them: #URL编码.UTF8, #HTTP标记.禁止重定向
+        double     decimal numbers
+        bool       真, 假, true, false, 1 or 0
         date       "YYYY-MM-DD HH:MM:SS"
         any type   prefixed text:, bin:, int:, int64:, short:, byte:, float:, double:,
                    bool:, date: or sub: (text when there is no prefix)
         class      new (a fresh constructed object) or absent (a data block holding null)
         output     a variable starting at the given value (text or integer)
         -          leaves the argument out (its declared default, if it has one)
-      A class method is called on a fresh constructed object.
+      A class method is called on a fresh constructed object; with --json TEXT, the object
+      first parses TEXT (解析), so that  call --json '{"a":1}' 取整数属性 a  prints 1.
+      A text result that is valid UTF-8 but not GBK (澄砾ANSI转UTF8's) is printed as UTF-8
+      with its hex; one that reads as both is printed as GBK with its UTF-8 reading.
 
   run [--var NAME=VALUE]... [FILE]
       JSON lines from FILE or standard input, one answer line per input line; a line starting
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool markdown = false;
     std::string examplesFile;
+    std::string describeName;
     eplhost::CliCallOptions callOptions;
     callOptions.convention = convention;
     std::string runFile;
@@ -128,16 +136,22 @@ int main(int argc, char** argv) {
         } else if (args[i] == "--examples") {
           if (i + 1 >= args.size()) return Fail("--examples needs a file");
           examplesFile = args[++i];
+        } else if (args[i].rfind("--", 0) != 0 && describeName.empty()) {
+          describeName = args[i];
         } else {
           return Fail("describe: unknown argument " + args[i]);
         }
       }
+      if (!describeName.empty() && (json || markdown)) {
+        return Fail("describe NAME prints one command as text: no --json or --markdown");
+      }
       if (json && markdown) return Fail("describe: --json and --markdown exclude each other");
       if (!examplesFile.empty() && !markdown) return Fail("describe: --examples needs --markdown");
     } else if (verb == "call") {
-      if (i < args.size() && args[i] == "--out") {
-        if (i + 1 >= args.size()) return Fail("--out needs a file");
-        callOptions.outFile = args[i + 1];
+      while (i < args.size() && (args[i] == "--out" || args[i] == "--json")) {
+        if (i + 1 >= args.size()) return Fail(args[i] + " needs a value");
+        (args[i] == "--out" ? callOptions.outFile : callOptions.json) = args[i + 1];
+        callOptions.hasJson = callOptions.hasJson || args[i] == "--json";
         i += 2;
       }
       if (i >= args.size()) return Fail("call: no command given");
@@ -187,6 +201,8 @@ int main(int argc, char** argv) {
         std::cout << eplhost::DumpAnswer(eplhost::DescribeJson(*host)) << '\n';
       } else if (markdown) {
         std::cout << eplhost::DescribeMarkdown(*host, examples);
+      } else if (!describeName.empty()) {
+        std::cout << eplhost::DescribeCommand(*host, describeName);
       } else {
         std::cout << eplhost::DescribeText(*host);
       }
