@@ -205,13 +205,18 @@ bool IsUtf8BeyondAscii(std::string_view text) {
   return beyond;
 }
 
-// Whether every byte of the text forms a GBK character (none comes back as U+FFFD).
+// Whether the bytes are GBK's shape: single bytes up to 0x80, and pairs of a lead byte
+// (0x81-0xFE) and a second byte (0x40-0xFE but 0x7F). Decided by the bytes alone, so that both
+// builds agree, whatever their converters do with a character that has no mapping.
 bool IsGbk(std::string_view text) {
-  bool valid = true;
-  Utf8Pieces(text, [&](std::string_view piece) {
-    valid = valid && piece.find("\xEF\xBF\xBD") == std::string_view::npos;
-  });
-  return valid;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b <= 0x80) continue;
+    if (b == 0xFF || i + 1 == text.size()) return false;
+    const auto trail = static_cast<unsigned char>(text[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
 }
 
 // The raw content of a text or byte set (ContentForm::kRaw), written piece by piece. A text

@@ -62,23 +62,23 @@ Verbs:
         -          leaves the argument out (its declared default, if it has one)
       A class method is called on a fresh constructed object; with --json TEXT, the object
       first parses TEXT (解析), so that  call --json '{"a":1}' 取整数属性 a  prints 1.
-      A text result that is valid UTF-8 but not GBK (澄砾ANSI转UTF8's) is printed as UTF-8
-      with its hex; one that reads as both is printed as GBK with its UTF-8 reading.
+      A text result that is valid UTF-8 (澄砾ANSI转UTF8's) is shown as what it is: as UTF-8
+      with its hex when it is not GBK, else as GBK followed by its UTF-8 reading and hex.
 
   run [--var NAME=VALUE]... [FILE]
       JSON lines from FILE or standard input, one answer line per input line; a line starting
       with # is a comment (no answer). Placeholders are filled in before a line runs: {{NAME}}
       with a --var value (e.g. --var HTTP=http://127.0.0.1:8080 for the examples), {{hex:K}}
       with the hex of request K's text or byte-set result (FILE only), {{out:NAME}} with
-      output variable NAME's latest value.
+      output variable NAME's latest value. The requests:
         {"new":"V"}  {"free":"V"}  {"assign":"DST","from":"SRC"}  {"audit":true}
         {"call":CMD,"self":"V","args":[ARG...]}
         {"call":...,"during":[REQUEST...],"after_ms":N}   (REQUESTs run while CMD waits)
       See docs/eplhost.md for the argument and answer forms.
 
 Exit codes: 0 success; 1 the library broke a host rule (bad result block, bad free, leak), or
-a line of run failed (answered "ok":false, or could not be read); 2 bad input (unknown command, wrong argument count, bad number or hex, missing file, library
-that does not load).
+a line of run failed (answered "ok":false, or could not be read); 2 bad input (unknown
+command, wrong argument count, bad number or hex, missing file, library that does not load).
 )";
 
 int Fail(const std::string& message) {
