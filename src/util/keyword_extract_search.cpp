@@ -102,10 +102,6 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
   size_t q = 0;     // keyword bytes matched so far
   uint64_t steps = 0;
   size_t found = kNotFound;
-  // Whether i also begins one of the text's own characters (read from its first byte), which
-  // is what folds: the two ways of stepping part only inside a run of lead-range bytes that
-  // holds `from`, and agree from the first other byte on.
-  bool begins = caseSensitive_ || BeginsTextCharacter(from);
 
   // Feeds one (folded) text byte standing at offset `at`; true when a match that begins on a
   // character boundary ends with it. A match that begins on a second byte is passed over.
@@ -126,7 +122,32 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
     return false;
   };
 
-  for (;;) {
+  // A folded search that starts on the second byte of one of the text's own characters steps
+  // out of step with them, through the run of lead-range bytes it starts in: there each byte
+  // folds with the text's character it belongs to. The first byte that cannot lead ends a
+  // character either way, and from there on both ways of stepping agree.
+  bool ended = false;
+  if (!caseSensitive_ && !BeginsTextCharacter(from)) {
+    for (bool begins = false; !begins;) {
+      const uint8_t b0 = s_[i];
+      if (b0 == 0) {
+        ended = true;
+        break;
+      }
+      if (IsCp936LeadByte(b0) && s_[i + 1] != 0) {
+        // i is the second byte of the text's character at i - 1, and i + 1 begins one.
+        begins = !(IsCp936LeadByte(s_[i + 1]) && s_[i + 2] != 0);
+        if (feed(FoldedByte(i, false), i) || feed(FoldedByte(i + 1, true), i + 1)) break;
+        i += 2;
+      } else {
+        if (feed(FoldedByte(i, false), i)) break;
+        begins = true;
+        i += 1;
+      }
+    }
+  }
+
+  while (found == kNotFound && !ended) {
     if (q == 0 && skips) {
       size_t c;
       if (other == k0) {
@@ -138,46 +159,26 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
         for (c = i; (byte = s_[c]) != k0 && byte != other && byte != 0;) ++c;
         if (byte == 0) break;
       }
-      // The run of lead-range bytes in front of c decides whether c begins a character; a run
-      // reaching back to i counts from i, which does.
-      size_t r = c;
-      while (r > i && IsCp936LeadByte(s_[r - 1])) --r;
-      work_ += c - r;
-      const bool boundary = (c - r) % 2 == 0;
-      if (!boundary) {
-        b = i = c + 1;  // c is the second byte of a character; the candidate byte ends it
-        begins = true;
+      b = i;
+      if (!ReachBoundary(b, c)) {
+        i = c + 1;  // c is the second byte of a character
         continue;
       }
-      // Behind another byte c begins a character of the text too; within a run from i, the
-      // even distance keeps what was known at i.
-      if (r > i) begins = true;
-      b = i = c;
+      i = c;
     }
     const uint8_t b0 = s_[i];
     if (b0 == 0) break;
     if (IsCp936LeadByte(b0) && s_[i + 1] != 0) {
       uint8_t lead = b0, trail = s_[i + 1];
-      bool next;  // whether i + 2 begins one of the text's characters
-      if (caseSensitive_) {
-        next = true;
-      } else if (begins) {
+      if (!caseSensitive_) {
         const uint16_t lower = FoldDouble(lead, trail);
         lead = static_cast<uint8_t>(lower >> 8);
         trail = static_cast<uint8_t>(lower & 0xFF);
-        next = true;
-      } else {
-        // i is the second byte of the text's character at i - 1, and i + 1 begins one.
-        lead = FoldedByte(i, false);
-        trail = FoldedByte(i + 1, true);
-        next = !(IsCp936LeadByte(s_[i + 1]) && s_[i + 2] != 0);
       }
       if (feed(lead, i) || feed(trail, i + 1)) break;
-      begins = next;
       i += 2;
     } else {
-      if (feed(caseSensitive_ ? b0 : FoldedByte(i, begins), i)) break;
-      begins = true;  // a byte that cannot lead ends a character, and so does a second byte
+      if (feed(caseSensitive_ ? b0 : FoldSingle(b0), i)) break;
       i += 1;
     }
   }
