@@ -154,7 +154,10 @@ json JsonRunner::Call(const json& request) {
   } else {
     throw RunError("\"call\" must be a command name or index");
   }
-  if (!index) throw RunError("unknown command " + target.dump());
+  if (!index) {
+    throw RunError(target.is_string() ? host_.UnknownCommandMessage(target.get<std::string>())
+                                      : "unknown command " + target.dump());
+  }
   const prisk::CmdInfo& command = host_.Command(*index);
 
   CallFrame frame(host_, variables_, outputs_);
