@@ -102,7 +102,9 @@ TEST_F(ClassVariablesTest, ReturnedObjectsBecomeVariablesTheHostFrees) {
   Json second = Run({{"call", "NewObject"}});
   EXPECT_EQ(first["result"], Json({{"obj", "$1"}}));
   EXPECT_EQ(second["result"], Json({{"obj", "$2"}}));
-  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 2);
+  // The returned objects' data blocks are the host's now, not the library's to account for.
+  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 0);
+  EXPECT_EQ(host_->Registry().OwnLiveBlocks(), 2);
   ASSERT_TRUE(Run({{"free", "$1"}})["ok"].get<bool>());
   EXPECT_EQ(fake::State().calls.back().command, fake::kRelease);
 

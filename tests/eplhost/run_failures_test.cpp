@@ -1,6 +1,7 @@
 // The host stand-in never hides a failure: a request line that cannot be read gets an error
 // answer and counts as failed, the registry's record of released addresses stays bounded while
-// still catching a double free of a recent block, the audit counts the library's blocks only,
+// still catching a double free of a recent block, the audit counts only the blocks the library
+// holds (not the stand-in's own, not those the host took over),
 // and the run format's comments and placeholders.
 #include <gtest/gtest.h>
 
@@ -65,11 +66,36 @@ TEST(RunFailures, TheAuditCountsTheLibrarysBlocksOnly) {
   AllocationRegistry::Callback(prisk::NRS_MFREE, reinterpret_cast<prisk::HostParam>(own), 0);
   EXPECT_EQ(registry.OwnLiveBlocks(), 0);
   EXPECT_EQ(registry.Report().frees, 0);
+  // A block the host took over (a result, an output variable's text) is the host's too.
+  registry.TakeOver(reinterpret_cast<void*>(library));
+  EXPECT_EQ(registry.Report().liveBlocks, 0);
+  EXPECT_EQ(registry.OwnLiveBlocks(), 1);
   registry.Free(reinterpret_cast<void*>(library));
   report = registry.Report();
   EXPECT_EQ(report.liveBlocks, 0);
   EXPECT_EQ(report.frees, 1);
   EXPECT_EQ(report.BadFrees(), 0);
+  EXPECT_EQ(registry.OwnLiveBlocks(), 0);
+  // A block the library keeps is its own leak until released.
+  const auto kept = AllocationRegistry::Callback(prisk::NRS_MALLOC, 8, 0);
+  EXPECT_EQ(registry.Report().liveBlocks, 1);
+  registry.Free(reinterpret_cast<void*>(kept));
+}
+
+// Through the real library: returned objects are the host's variables, not the library's leak.
+TEST(RunFailures, ReturnedObjectsAreTheHostsOnceTakenOver) {
+  prisk_test::HostSession session;
+  ASSERT_TRUE(session.Loaded());
+  ASSERT_TRUE(session.Run({{"new", "doc"}})["ok"].get<bool>());
+  session.Call("解析", {{{"text", R"({"b":{"c":1}})"}}}, "doc");
+  const json taken = session.Call("取属性", {{{"text", "b"}}}, "doc");
+  ASSERT_TRUE(taken["result"].contains("obj")) << taken.dump();
+  const json audit = session.Audit();
+  EXPECT_EQ(audit["live_blocks"], 0) << audit.dump();
+  EXPECT_EQ(audit["allocs"].get<int64_t>() - audit["frees"].get<int64_t>(), 1);
+  EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 2);  // doc's block and the result's
+  session.ExpectCleanAudit();
+  EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 0);
 }
 
 // A stream whose source runs out of memory once, part-way through the line that holds

@@ -44,7 +44,7 @@ void* AllocationRegistry::Allocate(int64_t size, bool forLibrary) {
   void* block = std::calloc(1, size == 0 ? 1 : static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
   const auto address = reinterpret_cast<uintptr_t>(block);
-  live_[address] = Block{static_cast<size_t>(size), forLibrary};
+  live_[address] = Block{static_cast<size_t>(size), forLibrary, false};
   // The address may have been released before: it is a fresh block now.
   released_.erase(address);
   if (forLibrary) {
@@ -68,10 +68,11 @@ void AllocationRegistry::Free(void* block) {
     }
     return;
   }
-  if (it->second.forLibrary) {
-    ++counts_.frees;
-  } else {
+  if (!it->second.forLibrary) {
     --ownLive_;
+  } else {
+    ++counts_.frees;
+    if (it->second.takenOver) --takenLive_;
   }
   live_.erase(it);
   released_[address] = ++releases_;
@@ -98,6 +99,14 @@ void AllocationRegistry::FailAllocationNumber(int64_t n) {
   failCountdown_ = n > 0 ? n : 0;
 }
 
+void AllocationRegistry::TakeOver(const void* block) {
+  std::lock_guard lock(mutex_);
+  auto it = live_.find(reinterpret_cast<uintptr_t>(block));
+  if (it == live_.end() || !it->second.forLibrary || it->second.takenOver) return;
+  it->second.takenOver = true;
+  ++takenLive_;
+}
+
 bool AllocationRegistry::IsLive(const void* block) const {
   std::lock_guard lock(mutex_);
   return live_.count(reinterpret_cast<uintptr_t>(block)) != 0;
@@ -113,13 +122,13 @@ std::optional<size_t> AllocationRegistry::BlockSize(const void* block) const {
 AuditReport AllocationRegistry::Report() const {
   std::lock_guard lock(mutex_);
   AuditReport report = counts_;
-  report.liveBlocks = static_cast<int64_t>(live_.size()) - ownLive_;
+  report.liveBlocks = static_cast<int64_t>(live_.size()) - ownLive_ - takenLive_;
   return report;
 }
 
 int64_t AllocationRegistry::OwnLiveBlocks() const {
   std::lock_guard lock(mutex_);
-  return ownLive_;
+  return ownLive_ + takenLive_;
 }
 
 size_t AllocationRegistry::RememberedReleases() const {

@@ -18,9 +18,11 @@ namespace eplhost {
 
 // The counts of blocks are those of the blocks the library asked for (NRS_MALLOC): what the
 // stand-in allocates for itself (arguments, the data blocks of class variables) is its own
-// business and never shows up as the library's leak.
+// business and never shows up as the library's leak, and neither does a block of the library's
+// that the host took over (a result, an output variable's text, a returned object's data block).
 struct AuditReport {
-  int64_t liveBlocks = 0;  // blocks the library asked for that are not released yet
+  int64_t liveBlocks = 0;  // blocks the library asked for and still holds: not released, not
+                           // taken over by the host
   int64_t allocs = 0;
   int64_t frees = 0;  // of the library's blocks, by whoever released them
   int64_t doubleFrees = 0;
@@ -49,11 +51,15 @@ class AllocationRegistry {
   // are not counted. The switch then disarms itself; 0 disarms it at once.
   void FailAllocationNumber(int64_t n);
 
+  // The host takes over a live block the library handed to it (nothing for any other address):
+  // from now on it is the host's to release, and no longer counted as the library's.
+  void TakeOver(const void* block);
+
   bool IsLive(const void* block) const;
   // The size the block was asked for; nothing when it is not a live block.
   std::optional<size_t> BlockSize(const void* block) const;
   AuditReport Report() const;
-  // The stand-in's own blocks still live (not in the report).
+  // The live blocks the host holds (not in the report): its own and those it took over.
   int64_t OwnLiveBlocks() const;
   // Released addresses remembered for catching double frees: the most recent ones, at most
   // kRememberedReleases, so that a long session's record stays bounded.
@@ -81,7 +87,8 @@ class AllocationRegistry {
   std::thread::id owner_;
   struct Block {
     size_t size;
-    bool forLibrary;
+    bool forLibrary;  // asked for by the library
+    bool takenOver;   // and then taken over by the host
   };
   // Addresses as numbers: a released address is remembered, never dereferenced.
   std::unordered_map<uintptr_t, Block> live_;
@@ -90,7 +97,8 @@ class AllocationRegistry {
   std::unordered_map<uintptr_t, uint64_t> released_;
   std::deque<std::pair<uintptr_t, uint64_t>> releaseOrder_;
   uint64_t releases_ = 0;
-  int64_t ownLive_ = 0;
+  int64_t ownLive_ = 0;    // live blocks of the stand-in's own
+  int64_t takenLive_ = 0;  // live blocks of the library's that the host took over
   AuditReport counts_;
   int64_t failCountdown_ = 0;  // allocations left until the failing one; 0 when disarmed
   int64_t foreignThreadCalls_ = 0;

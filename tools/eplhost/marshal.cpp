@@ -160,6 +160,10 @@ void OutputVariables::ReleaseAll() {
 
 CallFrame::~CallFrame() {
   for (void* block : temporaries_) host_.Registry().Free(block);
+  // What the library wrote into a text output variable is the host's variable's now.
+  for (const auto& [name, slot] : usedTexts_) {
+    if (*slot != nullptr) host_.Registry().TakeOver(*slot);
+  }
 }
 
 char* CallFrame::HostTextCopy(const std::string& bytes) {
@@ -392,6 +396,12 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
         if (text != nullptr) CheckText(registry, text, "array element " + std::to_string(i));
       }
     }
+    registry.TakeOver(array);
+    if (type == prisk::SDT_TEXT) {
+      for (int32_t i = 0; i < array->count; ++i) {
+        registry.TakeOver(reinterpret_cast<const void*>(array->elements[i]));
+      }
+    }
     // The texts and the array go back to the host whether or not the answer can be made.
     auto release = [&] {
       if (type == prisk::SDT_TEXT) {
@@ -424,6 +434,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     case prisk::SDT_TEXT: {
       if (result.text == nullptr) return {{"text", nullptr}};
       CheckText(registry, result.text, "the result text");
+      registry.TakeOver(result.text);
       json answer;
       try {
         answer = TextAnswer(result.text, form);
@@ -444,6 +455,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
           *size < prisk::kHostBytesHeader + static_cast<size_t>(bytes->length)) {
         throw RunError("the result byte set's header does not fit its block");
       }
+      registry.TakeOver(bytes);
       const std::string_view data(reinterpret_cast<const char*>(bytes->data),
                                   static_cast<size_t>(bytes->length));
       json answer;
@@ -492,6 +504,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     if (!size || *size < sizeof(void*)) {
       throw RunError("the result object's data block is not a block the host allocated");
     }
+    registry.TakeOver(block);
     return {{"obj", variables.Adopt(block)}};
   }
   throw RunError("the command's result type " + TypeName(type) + " is not known to the host");
