@@ -126,6 +126,7 @@ TEST(CliTyping, DescribeOneCommandByEitherNameInAnyCase) {
   EXPECT_EQ(one.rfind("  #7 澄砾URL编码 (PriskURLEncode)", 0), 0u) << one;
   EXPECT_EQ(eplhost::DescribeCommand(host, "priskurlencode"), one);
   EXPECT_EQ(eplhost::DescribeCommand(host, "PRISKURLENCODE"), one);
+  EXPECT_EQ(eplhost::DescribeCommand(host, "澄砾url编码"), one);
   EXPECT_EQ(eplhost::DescribeCommand(host, "#7"), one);
   EXPECT_EQ(one.find("#8 "), std::string::npos);  // that command alone
   try {

@@ -85,7 +85,8 @@ std::optional<int> Host::FindCommand(std::string_view name) const {
       return i;
     }
   }
-  // English names in any case (priskurlencode), when no name matches exactly.
+  // Names in any case (priskurlencode, 澄砾url编码), when no name matches exactly: the letters
+  // of a UTF-8 text fold on their own, as ASCII bytes never occur inside another character.
   auto lower = [](std::string_view text) {
     std::string out(text);
     for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -94,7 +95,10 @@ std::optional<int> Host::FindCommand(std::string_view name) const {
   const std::string wanted = lower(name);
   for (int i = 0; i < CommandCount(); ++i) {
     const prisk::CmdInfo& cmd = Command(i);
-    if (cmd.englishName != nullptr && lower(cmd.englishName) == wanted) return i;
+    if ((cmd.englishName != nullptr && lower(cmd.englishName) == wanted) ||
+        (cmd.name != nullptr && lower(DescriptorText(cmd.name)) == wanted)) {
+      return i;
+    }
   }
   return std::nullopt;
 }
