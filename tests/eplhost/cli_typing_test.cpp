@@ -114,7 +114,8 @@ TEST(CliTyping, Utf8ResultsArePrintedAsWhatTheyAre) {
   EXPECT_EQ(Call(host, "澄砾ANSI转UTF8", {"abc"}).out, "abc\n");
   EXPECT_EQ(Call(host, "PriskURLDecode", {"%D6%D0%CE%C4"}).out, "中文\n");
   // Bytes that read both ways: the GBK reading, then the UTF-8 one.
-  EXPECT_EQ(Call(host, "PriskURLDecode", {"%C3%A9"}).out, "茅  (GBK; read as UTF-8: é; hex C3A9)\n");
+  EXPECT_EQ(Call(host, "PriskURLDecode", {"%C3%A9"}).out,
+            "茅  (GBK; read as UTF-8: é; hex C3A9)\n");
   session.ExpectCleanAudit();
 }
 
@@ -136,8 +137,10 @@ TEST(CliTyping, DescribeOneCommandByEitherNameInAnyCase) {
     const std::string message = e.what();
     EXPECT_NE(message.find("closest: 澄砾URL编码 (PriskURLEncode)"), std::string::npos) << message;
   }
-  EXPECT_EQ(host.ClosestCommands("PriskGetHttpTxt", 1), std::vector<int>{*host.FindCommand("PriskGetHttpText")});
-  EXPECT_NE(Call(host, "PriskURLEncod", {"a"}).error.find("closest: 澄砾URL编码"), std::string::npos);
+  EXPECT_EQ(host.ClosestCommands("PriskGetHttpTxt", 1),
+            std::vector<int>{*host.FindCommand("PriskGetHttpText")});
+  EXPECT_NE(Call(host, "PriskURLEncod", {"a"}).error.find("closest: 澄砾URL编码"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ std::string LowerCopy(const std::string& s) {
   std::string out = s;
   for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
     if (CharLength(s, i) == 2) {
-      const auto ch = static_cast<uint16_t>(static_cast<uint8_t>(s[i]) << 8 |
-                                            static_cast<uint8_t>(s[i + 1]));
+      const auto ch =
+          static_cast<uint16_t>(static_cast<uint8_t>(s[i]) << 8 | static_cast<uint8_t>(s[i + 1]));
       const uint16_t lower = prisk::Cp936ToLower(ch);
       out[i] = static_cast<char>(lower >> 8);
       out[i + 1] = static_cast<char>(lower & 0xFF);
@@ -65,7 +65,7 @@ std::string Replace(const std::string& k, const std::string& from, const std::st
 }
 
 std::string Escape(std::string k) {
-  k = Replace(k, "#\xD2\xFD\xBA\xC5", "\"");        // #引号
+  k = Replace(k, "#\xD2\xFD\xBA\xC5", "\"");            // #引号
   k = Replace(k, "#\xBB\xBB\xD0\xD0\xB7\xFB", "\r\n");  // #换行符
   k = Replace(k, "\\r", "\r");
   k = Replace(k, "\\n", "\n");
@@ -130,10 +130,40 @@ Outcome Reference(const std::string& text, std::string k1, std::string k2, std::
 // Pieces the texts and keywords are made of: lone lead-range bytes that pair with whatever
 // follows, letters that are second bytes after them, full-width capitals and small letters,
 // escape words and blanks.
-const std::vector<std::string> kPieces = {
-    "\x81", "\xA3", "\xC1", "\xE1", "\xFE", "\x80", "\xFF", "\xD6\xD0", "\xA3\xC1", "\xA3\xE1",
-    "\x81\x41", "\x81\x61", "a", "A", "b", "B", "z", "Z", "<", ">", "[", "]", "=", " ", "\t",
-    "\r", "\n", "\"", "#", "\\r", "\\n", "\\t", "#\xD2\xFD\xBA\xC5", "#\xBB\xBB\xD0\xD0\xB7\xFB"};
+const std::vector<std::string> kPieces = {"\x81",
+                                          "\xA3",
+                                          "\xC1",
+                                          "\xE1",
+                                          "\xFE",
+                                          "\x80",
+                                          "\xFF",
+                                          "\xD6\xD0",
+                                          "\xA3\xC1",
+                                          "\xA3\xE1",
+                                          "\x81\x41",
+                                          "\x81\x61",
+                                          "a",
+                                          "A",
+                                          "b",
+                                          "B",
+                                          "z",
+                                          "Z",
+                                          "<",
+                                          ">",
+                                          "[",
+                                          "]",
+                                          "=",
+                                          " ",
+                                          "\t",
+                                          "\r",
+                                          "\n",
+                                          "\"",
+                                          "#",
+                                          "\\r",
+                                          "\\n",
+                                          "\\t",
+                                          "#\xD2\xFD\xBA\xC5",
+                                          "#\xBB\xBB\xD0\xD0\xB7\xFB"};
 
 std::string Generate(std::mt19937& random, int most) {
   std::string s;

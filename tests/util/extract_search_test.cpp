@@ -1,6 +1,6 @@
 // The extraction's quick search (candidate bytes, boundaries found by looking back) against a
-// plain walk that steps one character at a time from the start position over the folded copy, on random texts full
-// of lead bytes, letters and markup.
+// plain walk that steps one character at a time from the start position over the folded copy, on
+// random texts full of lead bytes, letters and markup.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +30,8 @@ Walked WalkFrom(const std::string& s, size_t from, bool caseSensitive) {
   std::string folded = s;
   for (size_t i = 0; i < s.size() && !caseSensitive; i += CharLength(s, i)) {
     if (CharLength(s, i) == 2) {
-      uint16_t ch = static_cast<uint16_t>(static_cast<uint8_t>(s[i]) << 8 |
-                                          static_cast<uint8_t>(s[i + 1]));
+      uint16_t ch =
+          static_cast<uint16_t>(static_cast<uint8_t>(s[i]) << 8 | static_cast<uint8_t>(s[i + 1]));
       uint16_t f = prisk::Cp936ToLower(ch);
       folded[i] = static_cast<char>(f >> 8);
       folded[i + 1] = static_cast<char>(f & 0xFF);

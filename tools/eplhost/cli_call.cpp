@@ -84,8 +84,9 @@ T ParseInteger(const std::string& text, const char* what, const Host* host = nul
   uint64_t magnitude = 0;
   auto [stop, ec] = std::from_chars(begin, end, magnitude, base);
   const uint64_t most =
-      negative ? static_cast<uint64_t>(-(static_cast<int64_t>(std::numeric_limits<T>::min()) + 1)) + 1
-               : static_cast<uint64_t>(std::numeric_limits<T>::max());
+      negative
+          ? static_cast<uint64_t>(-(static_cast<int64_t>(std::numeric_limits<T>::min()) + 1)) + 1
+          : static_cast<uint64_t>(std::numeric_limits<T>::max());
   if (begin == end || ec != std::errc() || stop != end || magnitude > most ||
       (negative && std::numeric_limits<T>::min() == 0 && magnitude != 0)) {
     throw RunError("\"" + text + "\" is not " + what);
@@ -368,8 +369,8 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
           // An output argument gets a variable named after the argument, starting at the value.
           const std::string name = DescriptorText(info.name);
           if (info.type == prisk::SDT_INT) {
-            forms.push_back(
-                {{"out_int", name}, {"init", ParseInteger<int32_t>(text, "a 32-bit integer", &host)}});
+            forms.push_back({{"out_int", name},
+                             {"init", ParseInteger<int32_t>(text, "a 32-bit integer", &host)}});
           } else if (info.type == prisk::SDT_TEXT) {
             const std::string ansi = Utf8ToAnsi(text);
             if (!ansi.empty()) {

@@ -278,8 +278,8 @@ std::string JsonRunner::FillPlaceholders(const std::string& line) const {
     out.append(line, from, at - from);
     if (name.rfind("hex:", 0) == 0) {
       const std::string k = name.substr(4);
-      const bool number = !k.empty() && k.size() < 12 &&
-                          k.find_first_not_of("0123456789") == std::string::npos;
+      const bool number =
+          !k.empty() && k.size() < 12 && k.find_first_not_of("0123456789") == std::string::npos;
       auto it = number ? results_.find(std::stoll(k)) : results_.end();
       if (it == results_.end()) {
         throw RunError("{{" + name + "}}: request " + k +
@@ -329,7 +329,8 @@ void JsonRunner::Remember(int64_t request, const json& answer) {
     const json& value = result[key];
     if (value.is_binary()) {
       const auto& raw = value.get_binary();
-      results_[request] = ToHex(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+      results_[request] =
+          ToHex(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
       return;
     }
     if (value.is_string() && std::string(key) != "text") {
@@ -365,8 +366,8 @@ int64_t JsonRunner::RunStream(std::istream& in, std::ostream& out) {
                           " could not be read: out of memory for a line that long"),
                   out);
       out << '\n' << std::flush;
-      if (in.bad()) throw RunError("the input could not be read on behind line " +
-                                   std::to_string(lineNumber));
+      if (in.bad())
+        throw RunError("the input could not be read on behind line " + std::to_string(lineNumber));
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
