@@ -54,6 +54,21 @@ bool KeywordSearch::ReachBoundary(size_t& b, size_t c) {
   return boundary;
 }
 
+bool KeywordSearch::BeginsTextCharacter(size_t at) {
+  size_t q = at;
+  while (q > 0 && IsCp936LeadByte(s_[q - 1])) --q;
+  work_ += at - q;
+  return (at - q) % 2 == 0;
+}
+
+uint8_t KeywordSearch::FoldedByte(size_t at, bool begins) const {
+  if (!begins) return static_cast<uint8_t>(FoldDouble(s_[at - 1], s_[at]) & 0xFF);
+  if (IsCp936LeadByte(s_[at]) && s_[at + 1] != 0) {
+    return static_cast<uint8_t>(FoldDouble(s_[at], s_[at + 1]) >> 8);
+  }
+  return FoldSingle(s_[at]);
+}
+
 size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
   const auto* key = reinterpret_cast<const uint8_t*>(keyword.data());
   const size_t m = keyword.size();
@@ -107,7 +122,32 @@ size_t KeywordSearch::Find(std::string_view keyword, size_t from) {
     return false;
   };
 
-  for (;;) {
+  // A folded search that starts on the second byte of one of the text's own characters steps
+  // out of step with them, through the run of lead-range bytes it starts in: there each byte
+  // folds with the text's character it belongs to. The first byte that cannot lead ends a
+  // character either way, and from there on both ways of stepping agree.
+  bool ended = false;
+  if (!caseSensitive_ && !BeginsTextCharacter(from)) {
+    for (bool begins = false; !begins;) {
+      const uint8_t b0 = s_[i];
+      if (b0 == 0) {
+        ended = true;
+        break;
+      }
+      if (IsCp936LeadByte(b0) && s_[i + 1] != 0) {
+        // i is the second byte of the text's character at i - 1, and i + 1 begins one.
+        begins = !(IsCp936LeadByte(s_[i + 1]) && s_[i + 2] != 0);
+        if (feed(FoldedByte(i, false), i) || feed(FoldedByte(i + 1, true), i + 1)) break;
+        i += 2;
+      } else {
+        if (feed(FoldedByte(i, false), i)) break;
+        begins = true;
+        i += 1;
+      }
+    }
+  }
+
+  while (found == kNotFound && !ended) {
     if (q == 0 && skips) {
       size_t c;
       if (other == k0) {

@@ -38,14 +38,16 @@ TEST_F(ClassVariablesTest, NewConstructsInAHostBlockAndFreeReleasesIt) {
   EXPECT_EQ(construct.records[0].address, block);
   EXPECT_EQ(construct.blockContents[0], nullptr);  // a fresh block holds null
   EXPECT_EQ(host_->Registry().BlockSize(block), sizeof(void*));
-  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 1);
+  // The data block is the host's own: the audit counts only the library's blocks.
+  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 0);
+  EXPECT_EQ(host_->Registry().OwnLiveBlocks(), 1);
 
   ASSERT_TRUE(Run({{"free", "a"}})["ok"].get<bool>());
   EXPECT_EQ(Commands(), (std::vector<int>{fake::kStruct, fake::kRelease}));
   EXPECT_EQ(fake::State().calls[1].records[0].address, block);
   EXPECT_NE(fake::State().calls[1].blockContents[0], nullptr);  // it still saw the object
   EXPECT_EQ(fake::State().liveObjects, 0);
-  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 0);
+  EXPECT_EQ(host_->Registry().OwnLiveBlocks(), 0);
   EXPECT_FALSE(Run({{"free", "a"}})["ok"].get<bool>());  // gone
 }
 
@@ -100,7 +102,9 @@ TEST_F(ClassVariablesTest, ReturnedObjectsBecomeVariablesTheHostFrees) {
   Json second = Run({{"call", "NewObject"}});
   EXPECT_EQ(first["result"], Json({{"obj", "$1"}}));
   EXPECT_EQ(second["result"], Json({{"obj", "$2"}}));
-  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 2);
+  // The returned objects' data blocks are the host's now, not the library's to account for.
+  EXPECT_EQ(Run({{"audit", true}})["live_blocks"], 0);
+  EXPECT_EQ(host_->Registry().OwnLiveBlocks(), 2);
   ASSERT_TRUE(Run({{"free", "$1"}})["ok"].get<bool>());
   EXPECT_EQ(fake::State().calls.back().command, fake::kRelease);
 

@@ -63,7 +63,9 @@ TEST(CliTest, ByteSetResultsGoToHexOrAFile) {
 TEST(CliTest, RunAnswersEachLine) {
   CliResult r =
       RunCli("run", "{\"call\":17,\"args\":[{\"int64\":\"1152\"}]}\nnope\n{\"audit\":true}\n");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The line that failed makes the exit code 1, after every line was answered.
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("1 line(s) failed"), std::string::npos) << r.err;
   std::istringstream lines(r.out);
   std::string line;
   std::vector<nlohmann::json> answers;

@@ -229,8 +229,9 @@ TEST_F(MarshalTest, OutputVariablesKeepTheirValuesAcrossLines) {
   Json second = Run(R"({"call":"Outputs","args":[{"out_text":"t"},{"out_int":"n"}]})");
   EXPECT_EQ(second["outs"]["t"]["text"], "xx");
   EXPECT_EQ(second["outs"]["n"], Json({{"int", 43}}));
-  // The variable's text is host memory until the session ends.
-  EXPECT_EQ(host_->Registry().Report().liveBlocks, 1);
+  // The variable's text is host memory until the session ends, the host's: it took it over.
+  EXPECT_EQ(host_->Registry().Report().liveBlocks, 0);
+  EXPECT_EQ(host_->Registry().OwnLiveBlocks(), 1);
 
   Json nullInt = Run(R"({"call":"Outputs","args":[{"out_text":"t"},{"out_int_null":true}]})");
   ASSERT_TRUE(nullInt["ok"].get<bool>());

@@ -30,11 +30,14 @@ TEST(RealLibraryTest, SessionsOneAfterAnotherEachLoadTheLibrary) {
     HostSession session;
     ASSERT_TRUE(session.Loaded());
     ASSERT_TRUE(session.Run({{"new", "j"}})["ok"].get<bool>());
-    // The variable's data block is host memory for as long as the variable lives.
-    EXPECT_EQ(session.Audit()["live_blocks"], 1);
-    ASSERT_TRUE(session.Run({{"free", "j"}})["ok"].get<bool>());
+    // The variable's data block is host memory for as long as the variable lives, the host's
+    // own: the audit counts the library's blocks only.
+    EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 1);
     EXPECT_EQ(session.Audit()["live_blocks"], 0);
-    // Each session counts only its own allocations.
+    ASSERT_TRUE(session.Run({{"free", "j"}})["ok"].get<bool>());
+    EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 0);
+    // Each session counts only its own allocations: the one result text.
+    session.Call("澄砾格式化文件大小", {{{"int64", "1152"}}});
     EXPECT_EQ(session.Audit()["allocs"], 1);
     session.ExpectCleanAudit();
   }
@@ -44,8 +47,9 @@ TEST(RealLibraryTest, ExpectCleanAuditReleasesVariablesLeftBehind) {
   HostSession session(prisk_test::CopyConvention::kBlock);
   session.Run({{"new", "a"}});
   session.Run({{"assign", "b"}, {"from", "a"}});
-  EXPECT_EQ(session.Audit()["live_blocks"], 2);
+  EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 2);
   session.ExpectCleanAudit();
+  EXPECT_EQ(session.Host()->Registry().OwnLiveBlocks(), 0);
   EXPECT_FALSE(session.Run({{"free", "a"}})["ok"].get<bool>());
 }
 

@@ -11,8 +11,8 @@ using eplhost::AllocationRegistry;
 
 TEST(AllocationRegistryTest, CountsLeaksDoubleFreesAndUnknownFrees) {
   AllocationRegistry registry;
-  void* a = registry.Allocate(16);
-  void* b = registry.Allocate(0);  // still a distinct, releasable block
+  void* a = registry.Allocate(16, true);  // as the library asks for them
+  void* b = registry.Allocate(0, true);   // still a distinct, releasable block
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_NE(a, b);

@@ -4,72 +4,33 @@
 usage: run_examples.py --servers servers.json --examples DIR [--update] [NAME...] -- EPLHOST...
 
 Each examples/NAME.jsonl is a list of eplhost requests (docs/eplhost.md), one a line; lines that
-start with "#" are comments. The requests go to one `eplhost run` process one at a time, and
-before a request is sent these placeholders in it are filled in:
+start with "#" are comments. Each script runs exactly as a user runs it,
 
-  {{HTTP}}        the address of the local crafted-response server, http://127.0.0.1:PORT
-  {{hex:K}}       the bytes (hex) of the text or byte-set result of request K (1-based), so that a
-                  later command can work on what an earlier one returned, as a program's
-                  variable would carry it
-  {{out:NAME}}    the latest value of output variable NAME (a JSON number or string)
+  eplhost run --var HTTP=http://127.0.0.1:PORT examples/NAME.jsonl
 
-so a loop of an EPL program is a request repeated, each turn fed by the one before. The answers,
-with the server's address put back as {{HTTP}} (and its hex as {{HTTP_HEX}}), must equal
-examples/NAME.expected.jsonl line for line. --update writes those files instead (read them
-before committing: they are the examples' statement of what the library does).
+with the address of the local crafted-response server for {{HTTP}}; eplhost fills in the other
+placeholders itself ({{hex:K}}: an earlier result, {{out:NAME}}: an output variable), so a loop
+of an EPL program is a request repeated, each turn fed by the one before. It must exit 0 (every
+line answered ok), and its answers, with the server's address put back as {{HTTP}} (and its hex
+as {{HTTP_HEX}}), must equal examples/NAME.expected.jsonl line for line. --update writes those
+files instead (read them before committing: they are the examples' statement of what the library
+does).
 """
 
 import argparse
 import json
 import os
-import re
 import subprocess
 import sys
 
-PLACEHOLDER = re.compile(r"\{\{(HTTP|hex:(\d+)|out:([^}]+))\}\}")
 
-
-def load_requests(path):
-    with open(path, encoding="utf-8") as f:
-        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
-
-
-def run_script(eplhost, requests, http):
-    proc = subprocess.Popen(eplhost + ["run"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
-    answers, outs = [], {}
-
-    def fill(match):
-        if match.group(1) == "HTTP":
-            return http
-        if match.group(2) is not None:
-            result = answers[int(match.group(2)) - 1].get("result", {})
-            return result.get("hex", result.get("bytes_hex", ""))
-        if match.group(3) not in outs:
-            raise RuntimeError("no output variable " + match.group(3) + " yet")
-        return json.dumps(outs[match.group(3)], ensure_ascii=False)
-
-    try:
-        for request in requests:
-            line = PLACEHOLDER.sub(fill, request)
-            proc.stdin.write(line.encode("utf-8") + b"\n")
-            proc.stdin.flush()
-            raw = proc.stdout.readline()
-            if not raw:
-                raise RuntimeError("eplhost ended early: " + proc.stderr.read().decode("utf-8", "replace"))
-            answer = json.loads(raw)
-            answers.append(answer)
-            for name, value in answer.get("outs", {}).items():
-                outs[name] = value.get("int", value.get("text"))
-        proc.stdin.close()
-        rest = proc.stdout.read()
-        if proc.wait(timeout=60) != 0 or rest.strip():
-            raise RuntimeError("eplhost: exit %d, extra output %r, %s" % (
-                proc.returncode, rest[:200], proc.stderr.read().decode("utf-8", "replace")))
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-    return answers
+def run_script(eplhost, script, http):
+    proc = subprocess.run(eplhost + ["run", "--var", "HTTP=" + http, script],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=90)
+    if proc.returncode != 0:
+        raise RuntimeError("eplhost: exit %d, %s" % (
+            proc.returncode, proc.stderr.decode("utf-8", "replace")))
+    return [json.loads(line) for line in proc.stdout.decode("utf-8").splitlines()]
 
 
 def normalise(answer, http):
@@ -102,7 +63,7 @@ def main():
         script = os.path.join(args.examples, name + ".jsonl")
         expected_path = os.path.join(args.examples, name + ".expected.jsonl")
         try:
-            got = [normalise(a, http) for a in run_script(eplhost, load_requests(script), http)]
+            got = [normalise(a, http) for a in run_script(eplhost, script, http)]
         except Exception as e:  # noqa: BLE001 - any failure of one script is reported, then the next runs
             print("FAIL %s: %s" % (name, e))
             failed += 1

@@ -1,8 +1,9 @@
 // The extraction's quick search (candidate bytes, boundaries found by looking back) against a
-// plain walk that steps one character at a time from the start position, on random texts full
-// of lead bytes, letters and markup.
+// plain walk that steps one character at a time from the start position over the folded copy, on
+// random texts full of lead bytes, letters and markup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -13,28 +14,33 @@ namespace {
 
 bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
-// The characters of `s` from `from`, each folded unless case-sensitive, with their offsets.
+// The characters of `s` from `from`, with their offsets, and the bytes of the text's folded
+// copy (made character by character from its first byte) from `from` on.
 struct Walked {
   std::string bytes;           // folded text from `from` on
   std::vector<size_t> starts;  // offsets (into s) where a character begins
 };
 
+size_t CharLength(const std::string& s, size_t i) {
+  return IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
 Walked WalkFrom(const std::string& s, size_t from, bool caseSensitive) {
   Walked w;
-  for (size_t i = from; i < s.size();) {
-    w.starts.push_back(i);
-    auto b0 = static_cast<uint8_t>(s[i]);
-    if (IsLead(b0) && i + 1 < s.size()) {
-      uint16_t ch = static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(s[i + 1]));
-      uint16_t f = caseSensitive ? ch : prisk::Cp936ToLower(ch);
-      w.bytes += static_cast<char>(f >> 8);
-      w.bytes += static_cast<char>(f & 0xFF);
-      i += 2;
+  std::string folded = s;
+  for (size_t i = 0; i < s.size() && !caseSensitive; i += CharLength(s, i)) {
+    if (CharLength(s, i) == 2) {
+      uint16_t ch =
+          static_cast<uint16_t>(static_cast<uint8_t>(s[i]) << 8 | static_cast<uint8_t>(s[i + 1]));
+      uint16_t f = prisk::Cp936ToLower(ch);
+      folded[i] = static_cast<char>(f >> 8);
+      folded[i + 1] = static_cast<char>(f & 0xFF);
     } else {
-      w.bytes += static_cast<char>(caseSensitive ? b0 : prisk::Cp936ToLower(b0));
-      i += 1;
+      folded[i] = static_cast<char>(prisk::Cp936ToLower(static_cast<uint8_t>(s[i])));
     }
   }
+  for (size_t i = from; i < s.size(); i += CharLength(s, i)) w.starts.push_back(i);
+  w.bytes = folded.substr(std::min(from, s.size()));
   return w;
 }
 

@@ -84,31 +84,32 @@ TEST(ExtractWorstCase, FiveMegabytesOfOneLetterEndQuickly) {
 
 bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
-// The characters of `s` from `from`, folded unless case-sensitive, and the offsets where they
-// begin; the first such offset where the folded bytes hold the folded keyword.
-std::string Walk(const std::string& s, size_t from, bool caseSensitive,
-                 std::vector<size_t>* starts) {
+size_t CharLength(const std::string& s, size_t i) {
+  return IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The text's characters from its first byte, folded unless case-sensitive.
+std::string Folded(const std::string& s, bool caseSensitive) {
   std::string bytes;
-  for (size_t i = from; i < s.size();) {
-    if (starts != nullptr) starts->push_back(i);
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    const size_t length = IsLead(b0) && i + 1 < s.size() ? 2 : 1;
+    const size_t length = CharLength(s, i);
     uint16_t ch =
         length == 2 ? static_cast<uint16_t>(b0 << 8 | static_cast<uint8_t>(s[i + 1])) : b0;
     if (!caseSensitive) ch = prisk::Cp936ToLower(ch);
     if (length == 2) bytes += static_cast<char>(ch >> 8);
     bytes += static_cast<char>(ch & 0xFF);
-    i += length;
   }
   return bytes;
 }
 
+// The first offset where a character begins, stepping from `from`, and the folded copy holds
+// the folded keyword.
 size_t PlainFind(const std::string& s, const std::string& k, size_t from, bool caseSensitive) {
-  std::vector<size_t> starts;
-  const std::string folded = Walk(s, from, caseSensitive, &starts);
-  const std::string key = caseSensitive ? k : Walk(k, 0, false, nullptr);
-  for (size_t start : starts) {
-    if (folded.compare(start - from, key.size(), key) == 0) return start;
+  const std::string folded = Folded(s, caseSensitive);
+  const std::string key = caseSensitive ? k : Folded(k, false);
+  for (size_t start = from; start < s.size(); start += CharLength(s, start)) {
+    if (folded.compare(start, key.size(), key) == 0) return start;
   }
   return prisk::KeywordSearch::kNotFound;
 }

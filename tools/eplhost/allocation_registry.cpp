@@ -25,7 +25,7 @@ AllocationRegistry::~AllocationRegistry() {
   AllocationRegistry* self = this;
   g_current.compare_exchange_strong(self, nullptr);
   if (t_current == this) t_current = nullptr;
-  for (auto& [address, size] : live_) std::free(reinterpret_cast<void*>(address));
+  for (auto& [address, block] : live_) std::free(reinterpret_cast<void*>(address));
 }
 
 void AllocationRegistry::MakeCurrent() {
@@ -37,17 +37,21 @@ void AllocationRegistry::NoteThread() {
   if (std::this_thread::get_id() != owner_) ++foreignThreadCalls_;
 }
 
-void* AllocationRegistry::Allocate(int64_t size) {
+void* AllocationRegistry::Allocate(int64_t size, bool forLibrary) {
   std::lock_guard lock(mutex_);
   NoteThread();
   if (size < 0 || static_cast<uint64_t>(size) > SIZE_MAX / 2) return nullptr;
   void* block = std::calloc(1, size == 0 ? 1 : static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
   const auto address = reinterpret_cast<uintptr_t>(block);
-  live_[address] = static_cast<size_t>(size);
+  live_[address] = Block{static_cast<size_t>(size), forLibrary, false};
   // The address may have been released before: it is a fresh block now.
   released_.erase(address);
-  ++counts_.allocs;
+  if (forLibrary) {
+    ++counts_.allocs;
+  } else {
+    ++ownLive_;
+  }
   return block;
 }
 
@@ -64,10 +68,22 @@ void AllocationRegistry::Free(void* block) {
     }
     return;
   }
+  if (!it->second.forLibrary) {
+    --ownLive_;
+  } else {
+    ++counts_.frees;
+    if (it->second.takenOver) --takenLive_;
+  }
   live_.erase(it);
-  released_.insert(address);
+  released_[address] = ++releases_;
+  releaseOrder_.emplace_back(address, releases_);
+  if (releaseOrder_.size() > kRememberedReleases) {
+    const auto [oldest, number] = releaseOrder_.front();
+    releaseOrder_.pop_front();
+    auto entry = released_.find(oldest);
+    if (entry != released_.end() && entry->second == number) released_.erase(entry);
+  }
   std::free(block);
-  ++counts_.frees;
 }
 
 bool AllocationRegistry::TakeArmedFailure() {
@@ -83,6 +99,14 @@ void AllocationRegistry::FailAllocationNumber(int64_t n) {
   failCountdown_ = n > 0 ? n : 0;
 }
 
+void AllocationRegistry::TakeOver(const void* block) {
+  std::lock_guard lock(mutex_);
+  auto it = live_.find(reinterpret_cast<uintptr_t>(block));
+  if (it == live_.end() || !it->second.forLibrary || it->second.takenOver) return;
+  it->second.takenOver = true;
+  ++takenLive_;
+}
+
 bool AllocationRegistry::IsLive(const void* block) const {
   std::lock_guard lock(mutex_);
   return live_.count(reinterpret_cast<uintptr_t>(block)) != 0;
@@ -92,14 +116,24 @@ std::optional<size_t> AllocationRegistry::BlockSize(const void* block) const {
   std::lock_guard lock(mutex_);
   auto it = live_.find(reinterpret_cast<uintptr_t>(block));
   if (it == live_.end()) return std::nullopt;
-  return it->second;
+  return it->second.size;
 }
 
 AuditReport AllocationRegistry::Report() const {
   std::lock_guard lock(mutex_);
   AuditReport report = counts_;
-  report.liveBlocks = static_cast<int64_t>(live_.size());
+  report.liveBlocks = static_cast<int64_t>(live_.size()) - ownLive_ - takenLive_;
   return report;
+}
+
+int64_t AllocationRegistry::OwnLiveBlocks() const {
+  std::lock_guard lock(mutex_);
+  return ownLive_ + takenLive_;
+}
+
+size_t AllocationRegistry::RememberedReleases() const {
+  std::lock_guard lock(mutex_);
+  return released_.size();
 }
 
 int64_t AllocationRegistry::ForeignThreadCalls() const {
@@ -121,7 +155,7 @@ prisk::HostWord PRISK_STDCALL AllocationRegistry::Callback(int32_t message, pris
       if (registry->TakeArmedFailure()) return 0;
       // The size travels as a 32-bit signed value, as the host's own callback reads it.
       return reinterpret_cast<prisk::HostWord>(
-          registry->Allocate(static_cast<int32_t>(static_cast<uint32_t>(first))));
+          registry->Allocate(static_cast<int32_t>(static_cast<uint32_t>(first)), true));
     case prisk::NRS_MFREE:
       registry->Free(reinterpret_cast<void*>(first));
       return 0;

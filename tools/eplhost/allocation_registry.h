@@ -5,20 +5,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "host/abi.h"
 
 namespace eplhost {
 
+// The counts of blocks are those of the blocks the library asked for (NRS_MALLOC): what the
+// stand-in allocates for itself (arguments, the data blocks of class variables) is its own
+// business and never shows up as the library's leak, and neither does a block of the library's
+// that the host took over (a result, an output variable's text, a returned object's data block).
 struct AuditReport {
-  int64_t liveBlocks = 0;
+  int64_t liveBlocks = 0;  // blocks the library asked for and still holds: not released, not
+                           // taken over by the host
   int64_t allocs = 0;
-  int64_t frees = 0;
+  int64_t frees = 0;  // of the library's blocks, by whoever released them
   int64_t doubleFrees = 0;
   int64_t unknownFrees = 0;
   int64_t failedAllocs = 0;  // allocations refused by FailAllocationNumber
@@ -33,8 +39,9 @@ class AllocationRegistry {
   AllocationRegistry& operator=(const AllocationRegistry&) = delete;
 
   // A zero-filled block; null for a negative size or when memory runs out. A size of 0 still
-  // gives a distinct address.
-  void* Allocate(int64_t size);
+  // gives a distinct address. `forLibrary`: asked for by the library (the callback), else the
+  // stand-in's own.
+  void* Allocate(int64_t size, bool forLibrary = false);
   // Releases a live block. A block already released, or an address never handed out (null
   // included), is counted and otherwise left alone.
   void Free(void* block);
@@ -44,10 +51,20 @@ class AllocationRegistry {
   // are not counted. The switch then disarms itself; 0 disarms it at once.
   void FailAllocationNumber(int64_t n);
 
+  // The host takes over a live block the library handed to it (nothing for any other address):
+  // from now on it is the host's to release, and no longer counted as the library's.
+  void TakeOver(const void* block);
+
   bool IsLive(const void* block) const;
   // The size the block was asked for; nothing when it is not a live block.
   std::optional<size_t> BlockSize(const void* block) const;
   AuditReport Report() const;
+  // The live blocks the host holds (not in the report): its own and those it took over.
+  int64_t OwnLiveBlocks() const;
+  // Released addresses remembered for catching double frees: the most recent ones, at most
+  // kRememberedReleases, so that a long session's record stays bounded.
+  static constexpr size_t kRememberedReleases = 1 << 16;
+  size_t RememberedReleases() const;
   // Host calls made on a thread other than the one that created the registry (the library must
   // call the host only on the calling thread).
   int64_t ForeignThreadCalls() const;
@@ -68,9 +85,20 @@ class AllocationRegistry {
 
   mutable std::mutex mutex_;
   std::thread::id owner_;
+  struct Block {
+    size_t size;
+    bool forLibrary;  // asked for by the library
+    bool takenOver;   // and then taken over by the host
+  };
   // Addresses as numbers: a released address is remembered, never dereferenced.
-  std::unordered_map<uintptr_t, size_t> live_;
-  std::unordered_set<uintptr_t> released_;
+  std::unordered_map<uintptr_t, Block> live_;
+  // Released address -> the number of its release; the order of releases, oldest first, for
+  // forgetting the oldest (an entry whose number no longer matches was taken again since).
+  std::unordered_map<uintptr_t, uint64_t> released_;
+  std::deque<std::pair<uintptr_t, uint64_t>> releaseOrder_;
+  uint64_t releases_ = 0;
+  int64_t ownLive_ = 0;    // live blocks of the stand-in's own
+  int64_t takenLive_ = 0;  // live blocks of the library's that the host took over
   AuditReport counts_;
   int64_t failCountdown_ = 0;  // allocations left until the failing one; 0 when disarmed
   int64_t foreignThreadCalls_ = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include "hex.h"
@@ -20,17 +21,77 @@ using json = Json;
 
 namespace {
 
+// Case-insensitive equality of ASCII letters (English names); other bytes exactly.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool NamesMatch(const char* ansi, const char* english, std::string_view utf8) {
+  return (ansi != nullptr && DescriptorText(ansi) == utf8) ||
+         (english != nullptr && *english != '\0' && SameIgnoringCase(english, utf8));
+}
+
+// A constant as EPL writes it, #TYPE.MEMBER (#HTTP标记.禁止重定向, #URL编码.UTF8), by the
+// Chinese or English names of the library's constant types and their members.
+int64_t ConstantValue(const Host& host, const std::string& text) {
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos) throw RunError("\"" + text + "\" is not a constant #TYPE.MEMBER");
+  const std::string_view typeName = std::string_view(text).substr(1, dot - 1);
+  const std::string_view memberName = std::string_view(text).substr(dot + 1);
+  const prisk::LibInfo& info = host.Descriptor();
+  for (int t = 0; t < info.dataTypeCount; ++t) {
+    const prisk::LibDataTypeInfo& type = info.dataTypes[t];
+    if (!NamesMatch(type.name, type.englishName, typeName)) continue;
+    std::string members;
+    for (int m = 0; m < type.memberCount && type.members != nullptr; ++m) {
+      const prisk::LibDataTypeElement& member = type.members[m];
+      if (NamesMatch(member.name, member.englishName, memberName)) return member.value;
+      members += (members.empty() ? "" : ", ") + DescriptorText(member.name);
+    }
+    throw RunError("\"" + text + "\": " + std::string(typeName) + " has no constant " +
+                   std::string(memberName) + " (it has " + members + ")");
+  }
+  throw RunError("\"" + text + "\": no constant type " + std::string(typeName));
+}
+
+// Decimal, 0x hexadecimal (either with a sign), or a constant #TYPE.MEMBER of the library.
 template <class T>
-T ParseInteger(const std::string& text, const char* what) {
-  T value{};
+T ParseInteger(const std::string& text, const char* what, const Host* host = nullptr) {
+  if (host != nullptr && text.size() > 1 && text[0] == '#') {
+    const int64_t value = ConstantValue(*host, text);
+    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+      throw RunError("\"" + text + "\" (" + std::to_string(value) + ") is not " + what);
+    }
+    return static_cast<T>(value);
+  }
   const char* begin = text.data();
   const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  auto [stop, ec] = std::from_chars(begin, end, value);
-  if (text.empty() || ec != std::errc() || stop != end) {
+  bool negative = false;
+  if (begin != end && (*begin == '+' || *begin == '-')) negative = *begin++ == '-';
+  int base = 10;
+  if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+    begin += 2;
+    base = 16;
+  }
+  // The digits are read as a magnitude, so that the most negative value reads too.
+  uint64_t magnitude = 0;
+  auto [stop, ec] = std::from_chars(begin, end, magnitude, base);
+  const uint64_t most =
+      negative
+          ? static_cast<uint64_t>(-(static_cast<int64_t>(std::numeric_limits<T>::min()) + 1)) + 1
+          : static_cast<uint64_t>(std::numeric_limits<T>::max());
+  if (begin == end || ec != std::errc() || stop != end || magnitude > most ||
+      (negative && std::numeric_limits<T>::min() == 0 && magnitude != 0)) {
     throw RunError("\"" + text + "\" is not " + what);
   }
-  return value;
+  return negative ? static_cast<T>(0 - magnitude) : static_cast<T>(magnitude);
 }
 
 double ParseDouble(const std::string& text) {
@@ -64,30 +125,30 @@ json TextForm(const std::string& text) {
   return {{"text", text}};
 }
 
-json FormOfType(prisk::DataType type, const std::string& text) {
+json FormOfType(prisk::DataType type, const std::string& text, const Host* host) {
   switch (type) {
     case prisk::SDT_TEXT:
       return TextForm(text);
     case prisk::SDT_BIN:
       return {{"bin_hex", BytesHex(text)}};
     case prisk::SDT_INT:
-      return {{"int", ParseInteger<int32_t>(text, "a 32-bit integer")}};
+      return {{"int", ParseInteger<int32_t>(text, "a 32-bit integer", host)}};
     case prisk::SDT_INT64:
-      return {{"int64", std::to_string(ParseInteger<int64_t>(text, "a 64-bit integer"))}};
+      return {{"int64", std::to_string(ParseInteger<int64_t>(text, "a 64-bit integer", host))}};
     case prisk::SDT_SHORT:
-      return {{"short", ParseInteger<int16_t>(text, "a 16-bit integer")}};
+      return {{"short", ParseInteger<int16_t>(text, "a 16-bit integer", host)}};
     case prisk::SDT_BYTE:
-      return {{"byte", ParseInteger<uint8_t>(text, "a byte (0-255)")}};
+      return {{"byte", ParseInteger<uint8_t>(text, "a byte (0-255)", host)}};
     case prisk::SDT_SUB_PTR:
-      return {{"sub", ParseInteger<int32_t>(text, "a 32-bit integer")}};
+      return {{"sub", ParseInteger<int32_t>(text, "a 32-bit integer", host)}};
     case prisk::SDT_FLOAT:
       return {{"float", ParseDouble(text)}};
     case prisk::SDT_DOUBLE:
       return {{"double", ParseDouble(text)}};
     case prisk::SDT_BOOL:
-      if (text == "true" || text == "1") return {{"bool", true}};
-      if (text == "false" || text == "0") return {{"bool", false}};
-      throw RunError("\"" + text + "\" is not true, false, 1 or 0");
+      if (text == "true" || text == "1" || text == "真") return {{"bool", true}};
+      if (text == "false" || text == "0" || text == "假") return {{"bool", false}};
+      throw RunError("\"" + text + "\" is not 真, 假, true, false, 1 or 0");
     case prisk::SDT_DATE_TIME:
       if (!OleDateFromText(text))
         throw RunError("\"" + text + "\" is not a date YYYY-MM-DD HH:MM:SS");
@@ -108,17 +169,79 @@ constexpr Prefix kAnyPrefixes[] = {
     {"date:", prisk::SDT_DATE_TIME}, {"sub:", prisk::SDT_SUB_PTR},
 };
 
-// The raw content of a text or byte set (ContentForm::kRaw), written piece by piece.
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) with at least one
+// character beyond ASCII.
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    uint32_t point;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2, point = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3, point = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4, point = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      point = point << 6 | (c & 0x3F);
+    }
+    if ((n == 3 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+        (n == 4 && (point < 0x10000 || point > 0x10FFFF))) {
+      return false;
+    }
+    beyond = true;
+    i += n;
+  }
+  return beyond;
+}
+
+// Whether the bytes are GBK's shape: single bytes up to 0x80, and pairs of a lead byte
+// (0x81-0xFE) and a second byte (0x40-0xFE but 0x7F). Decided by the bytes alone, so that both
+// builds agree, whatever their converters do with a character that has no mapping.
+bool IsGbk(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b <= 0x80) continue;
+    if (b == 0xFF || i + 1 == text.size()) return false;
+    const auto trail = static_cast<unsigned char>(text[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
+// The raw content of a text or byte set (ContentForm::kRaw), written piece by piece. A text
+// that is UTF-8 (a converter's result) is shown as what it is, with its bytes.
 void PrintRaw(const json& raw, std::ostream& out) {
   const auto& bytes = raw.get_binary();
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto write = [&](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   };
-  if (bytes.subtype() == kRawAnsiText) {
-    Utf8Pieces(content, write);
-  } else {
+  if (bytes.subtype() != kRawAnsiText) {
     HexPieces(content, write);
+  } else if (IsUtf8BeyondAscii(content)) {
+    const bool gbk = IsGbk(content);
+    if (gbk) {
+      Utf8Pieces(content, write);
+      out << "  (GBK; read as UTF-8: ";
+    }
+    write(content);
+    out << (gbk ? "; hex " : "  (UTF-8 text, not GBK; hex ");
+    HexPieces(content, write);
+    out << ')';
+  } else {
+    Utf8Pieces(content, write);
   }
   out << '\n';
 }
@@ -169,25 +292,50 @@ void PrintResult(const json& r, std::ostream& out) {
   }
 }
 
+// Runs the method `name` (Chinese) on variable `self` with `args` and gives its result.
+json CallMethod(Host& host, ClassVariables& variables, OutputVariables& outputs,
+                const std::string& self, const char* name, const json& args) {
+  std::optional<int> index = host.FindCommand(name);
+  if (!index || !host.IsMethod(*index)) throw RunError(std::string("the class has no ") + name);
+  CallFrame frame(host, variables, outputs);
+  frame.AddObject(variables.Block(self));
+  frame.AddArguments(host.Command(*index), args);
+  prisk::HostValue result;
+  host.Invoke(*index, result, frame.Records());
+  return TakeResult(host, variables, host.Command(*index), result, {});
+}
+
+// The object parses the --json text (解析) before the method runs on it.
+void ParseInto(Host& host, ClassVariables& variables, OutputVariables& outputs,
+               const std::string& self, const std::string& text) {
+  const json parsed = CallMethod(host, variables, outputs, self, "解析", {{{"text", text}}});
+  if (parsed.value("bool", false)) return;
+  const json error = CallMethod(host, variables, outputs, self, "取错误", json::array());
+  throw RunError("--json: the text does not parse: " +
+                 (error.contains("text") && error["text"].is_string()
+                      ? error["text"].get<std::string>()
+                      : std::string("(no error text)")));
+}
+
 }  // namespace
 
-json CliArgumentForm(const prisk::ArgInfo& declared, const std::string& text) {
+json CliArgumentForm(const prisk::ArgInfo& declared, const std::string& text, const Host* host) {
   if (text == "-") return {{"omit", true}};
   if (declared.type == prisk::_SDT_ALL) {
     for (const Prefix& prefix : kAnyPrefixes) {
       if (text.rfind(prefix.text, 0) == 0) {
-        return FormOfType(prefix.type, text.substr(std::strlen(prefix.text)));
+        return FormOfType(prefix.type, text.substr(std::strlen(prefix.text)), host);
       }
     }
     return TextForm(text);
   }
-  return FormOfType(declared.type, text);
+  return FormOfType(declared.type, text, host);
 }
 
 int RunCliCall(Host& host, const std::string& command, const std::vector<std::string>& args,
                const CliCallOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<int> index = host.FindCommand(command);
-  if (!index) throw RunError("unknown command " + command);
+  if (!index) throw RunError(host.UnknownCommandMessage(command));
   const prisk::CmdInfo& cmd = host.Command(*index);
   const int declared = cmd.argCount;
   const bool extras = (cmd.state & prisk::CT_ALLOW_APPEND_NEW_ARG) != 0 && declared > 0;
@@ -221,8 +369,8 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
           // An output argument gets a variable named after the argument, starting at the value.
           const std::string name = DescriptorText(info.name);
           if (info.type == prisk::SDT_INT) {
-            forms.push_back(
-                {{"out_int", name}, {"init", ParseInteger<int32_t>(text, "a 32-bit integer")}});
+            forms.push_back({{"out_int", name},
+                             {"init", ParseInteger<int32_t>(text, "a 32-bit integer", &host)}});
           } else if (info.type == prisk::SDT_TEXT) {
             const std::string ansi = Utf8ToAnsi(text);
             if (!ansi.empty()) {
@@ -248,18 +396,22 @@ int RunCliCall(Host& host, const std::string& command, const std::vector<std::st
             throw RunError("a class value is written \"new\" or \"absent\"");
           }
         } else {
-          forms.push_back(CliArgumentForm(info, text));
+          forms.push_back(CliArgumentForm(info, text, &host));
         }
       } catch (const RunError& e) {
         throw RunError(where + e.what());
       }
     }
 
-    CallFrame frame(host, variables, outputs);
+    if (options.hasJson && !host.IsMethod(*index)) {
+      throw RunError("--json needs a method of the class: " + command + " is not one");
+    }
     if (host.IsMethod(*index)) {
       variables.New("$self");
-      frame.AddObject(variables.Block("$self"));
+      if (options.hasJson) ParseInto(host, variables, outputs, "$self", options.json);
     }
+    CallFrame frame(host, variables, outputs);
+    if (host.IsMethod(*index)) frame.AddObject(variables.Block("$self"));
     frame.AddArguments(cmd, forms);
     prisk::HostValue result;
     host.Invoke(*index, result, frame.Records());

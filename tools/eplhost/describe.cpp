@@ -1,6 +1,8 @@
 // The catalogue as JSON and as readable text.
 #include "describe.h"
 
+#include "run_error.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -202,6 +204,14 @@ void AppendCommand(Host& host, std::string& out, int index) {
 }
 
 }  // namespace
+
+std::string DescribeCommand(Host& host, std::string_view name) {
+  std::optional<int> index = host.FindCommand(name);
+  if (!index) throw RunError(host.UnknownCommandMessage(name));
+  std::string out;
+  AppendCommand(host, out, *index);
+  return out;
+}
 
 std::string DescribeText(Host& host) {
   const prisk::LibInfo& info = host.Descriptor();

@@ -17,6 +17,9 @@ Json DescribeJson(Host& host);
 
 // The same catalogue, laid out for reading.
 std::string DescribeText(Host& host);
+// One command in that layout, found by its Chinese or English name (any case) or #index;
+// RunError naming the closest commands for a name that is none.
+std::string DescribeCommand(Host& host, std::string_view name);
 
 // The catalogue as a Markdown command reference in the layout of EPL's help. `examples` is the
 // text of the examples file: "## NAME" sections, one per command (NAME its English name), each

@@ -1,6 +1,8 @@
 // Loading and checking a library, and calling its commands.
 #include "host.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -83,7 +85,80 @@ std::optional<int> Host::FindCommand(std::string_view name) const {
       return i;
     }
   }
+  // Names in any case (priskurlencode, 澄砾url编码), when no name matches exactly: the letters
+  // of a UTF-8 text fold on their own, as ASCII bytes never occur inside another character.
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+  };
+  const std::string wanted = lower(name);
+  for (int i = 0; i < CommandCount(); ++i) {
+    const prisk::CmdInfo& cmd = Command(i);
+    if ((cmd.englishName != nullptr && lower(cmd.englishName) == wanted) ||
+        (cmd.name != nullptr && lower(DescriptorText(cmd.name)) == wanted)) {
+      return i;
+    }
+  }
   return std::nullopt;
+}
+
+std::vector<int> Host::ClosestCommands(std::string_view name, size_t count) const {
+  // Edit distance between code points (UTF-8 decoded), against both names of each command,
+  // English names compared in lower case.
+  auto points = [](std::string_view utf8, bool fold) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < utf8.size();) {
+      const auto b = static_cast<unsigned char>(utf8[i]);
+      const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      uint32_t point = 0;
+      for (size_t k = 0; k < n && i + k < utf8.size(); ++k) {
+        point = point << 8 | static_cast<unsigned char>(utf8[i + k]);
+      }
+      if (fold && point >= 'A' && point <= 'Z') point += 'a' - 'A';
+      out.push_back(point);
+      i += n;
+    }
+    return out;
+  };
+  auto distance = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      size_t diagonal = row[0];
+      row[0] = i;
+      for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        diagonal = up;
+      }
+    }
+    return row[b.size()];
+  };
+  const std::vector<uint32_t> wanted = points(name, true);
+  std::vector<std::pair<size_t, int>> ranked;
+  for (int i = 0; i < CommandCount(); ++i) {
+    const prisk::CmdInfo& cmd = Command(i);
+    size_t best = SIZE_MAX;
+    if (cmd.name != nullptr) best = distance(wanted, points(DescriptorText(cmd.name), true));
+    if (cmd.englishName != nullptr) {
+      best = std::min(best, distance(wanted, points(cmd.englishName, true)));
+    }
+    ranked.emplace_back(best, i);
+  }
+  std::stable_sort(ranked.begin(), ranked.end());
+  std::vector<int> closest;
+  for (size_t k = 0; k < ranked.size() && k < count; ++k) closest.push_back(ranked[k].second);
+  return closest;
+}
+
+std::string Host::UnknownCommandMessage(std::string_view name) const {
+  std::string message = "unknown command " + std::string(name) + "; closest:";
+  for (int i : ClosestCommands(name, 3)) {
+    message += " " + DescriptorText(Command(i).name) + " (" +
+               (Command(i).englishName != nullptr ? Command(i).englishName : "") + ")";
+  }
+  return message;
 }
 
 std::optional<int> Host::commandWithFlag(uint16_t flag) const {

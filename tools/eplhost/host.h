@@ -27,8 +27,12 @@ class Host {
   int CommandCount() const { return info_->commandCount; }
   AllocationRegistry& Registry() { return registry_; }
 
-  // A command by its Chinese name (UTF-8), its English name, or "#index".
+  // A command by its Chinese name (UTF-8), its English name (in any case), or "#index".
   std::optional<int> FindCommand(std::string_view name) const;
+  // The `count` commands whose names are closest to `name` (edit distance), closest first.
+  std::vector<int> ClosestCommands(std::string_view name, size_t count) const;
+  // "unknown command NAME; closest: …", naming the three closest commands.
+  std::string UnknownCommandMessage(std::string_view name) const;
   bool IsMethod(int index) const { return Command(index).category == -1; }
   // The class's lifecycle commands, found by their flags; nothing when the library has none.
   std::optional<int> ConstructCommand() const {

@@ -4,11 +4,14 @@
 #include "during_call.h"
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <new>
 #include <utility>
 
+#include "hex.h"
 #include "run_error.h"
+#include "text_codec.h"
 
 namespace eplhost {
 
@@ -151,7 +154,10 @@ json JsonRunner::Call(const json& request) {
   } else {
     throw RunError("\"call\" must be a command name or index");
   }
-  if (!index) throw RunError("unknown command " + target.dump());
+  if (!index) {
+    throw RunError(target.is_string() ? host_.UnknownCommandMessage(target.get<std::string>())
+                                      : "unknown command " + target.dump());
+  }
   const prisk::CmdInfo& command = host_.Command(*index);
 
   CallFrame frame(host_, variables_, outputs_);
@@ -245,29 +251,154 @@ std::string JsonRunner::AnswerLine(const std::string& line) {
   return DumpAnswer(Answer(request));
 }
 
+std::set<int64_t> JsonRunner::ResultsNamedIn(std::istream& script) {
+  std::set<int64_t> named;
+  std::string line;
+  while (std::getline(script, line)) {
+    for (size_t at = line.find("{{hex:"); at != std::string::npos;
+         at = line.find("{{hex:", at + 1)) {
+      int64_t k = 0;
+      size_t i = at + 6;
+      while (i < line.size() && line[i] >= '0' && line[i] <= '9' && k < (int64_t{1} << 40)) {
+        k = k * 10 + (line[i++] - '0');
+      }
+      if (line.compare(i, 2, "}}") == 0) named.insert(k);
+    }
+  }
+  return named;
+}
+
+std::string JsonRunner::FillPlaceholders(const std::string& line) const {
+  std::string out;
+  size_t from = 0;
+  for (size_t at = line.find("{{"); at != std::string::npos; at = line.find("{{", from)) {
+    const size_t close = line.find("}}", at + 2);
+    if (close == std::string::npos) break;
+    const std::string name = line.substr(at + 2, close - at - 2);
+    out.append(line, from, at - from);
+    if (name.rfind("hex:", 0) == 0) {
+      const std::string k = name.substr(4);
+      const bool number =
+          !k.empty() && k.size() < 12 && k.find_first_not_of("0123456789") == std::string::npos;
+      auto it = number ? results_.find(std::stoll(k)) : results_.end();
+      if (it == results_.end()) {
+        throw RunError("{{" + name + "}}: request " + k +
+                       " has no text or byte-set result here (placeholders of earlier results "
+                       "work in a script file)");
+      }
+      out += it->second;
+    } else if (name.rfind("out:", 0) == 0) {
+      auto it = outValues_.find(name.substr(4));
+      if (it == outValues_.end()) throw RunError("{{" + name + "}}: no such output variable yet");
+      out += it->second.dump();
+    } else {
+      auto it = values_.find(name);
+      if (it == values_.end()) {
+        throw RunError("{{" + name + "}} has no value: give it with run --var " + name + "=VALUE");
+      }
+      out += it->second;
+    }
+    from = close + 2;
+  }
+  out.append(line, from, std::string::npos);
+  return out;
+}
+
+void JsonRunner::Remember(int64_t request, const json& answer) {
+  if (!answer.is_object()) return;
+  if (answer.contains("outs") && answer["outs"].is_object()) {
+    for (auto it = answer["outs"].begin(); it != answer["outs"].end(); ++it) {
+      const json& value = it.value();
+      if (value.contains("int")) {
+        outValues_[it.key()] = value["int"];
+      } else if (value.contains("text") && value["text"].is_string()) {
+        outValues_[it.key()] = value["text"];
+      } else if (value.contains("text") && value["text"].is_binary()) {
+        const auto& raw = value["text"].get_binary();
+        outValues_[it.key()] =
+            AnsiToUtf8(std::string(reinterpret_cast<const char*>(raw.data()), raw.size()));
+      } else {
+        outValues_[it.key()] = nullptr;
+      }
+    }
+  }
+  if (kept_.count(request) == 0 || !answer.contains("result")) return;
+  const json& result = answer["result"];
+  for (const char* key : {"text", "bytes_hex", "hex"}) {
+    if (!result.contains(key)) continue;
+    const json& value = result[key];
+    if (value.is_binary()) {
+      const auto& raw = value.get_binary();
+      results_[request] =
+          ToHex(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+      return;
+    }
+    if (value.is_string() && std::string(key) != "text") {
+      results_[request] = value.get<std::string>();
+      return;
+    }
+  }
+}
+
 // Answers are written as they are expanded, so a large result costs its own size once more
 // rather than its hex and UTF-8 forms over again in the answer's text. A line that cannot be
-// carried out for want of memory gets an error answer, and the next line runs as usual.
-void JsonRunner::RunStream(std::istream& in, std::ostream& out) {
+// carried out for want of memory gets an error answer, and the next line runs as usual; so does
+// a line that cannot even be read (the stream then goes on behind its line break).
+int64_t JsonRunner::RunStream(std::istream& in, std::ostream& out) {
   const ContentForm previous = std::exchange(form_, ContentForm::kRaw);
+  int64_t failed = 0;
+  int64_t request = 0;
+  int64_t lineNumber = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  for (;;) {
+    line.clear();
+    const bool read = static_cast<bool>(std::getline(in, line));
+    ++lineNumber;
+    if (!read && !in.bad()) break;  // the end of the input
+    if (!read) {
+      // The line did not fit in memory (the stream keeps its bytes; the string could not).
+      std::string().swap(line);
+      in.clear();
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      ++failed;
+      ++request;
+      WriteAnswer(Failure("line " + std::to_string(lineNumber) +
+                          " could not be read: out of memory for a line that long"),
+                  out);
+      out << '\n' << std::flush;
+      if (in.bad())
+        throw RunError("the input could not be read on behind line " + std::to_string(lineNumber));
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '#') continue;
+    ++request;
     bool started = false;
+    bool ok = false;
     try {
-      json request = json::parse(line, nullptr, false);
-      std::string().swap(line);  // the request holds what it needs
-      json answer = request.is_discarded() ? Failure("bad JSON") : Answer(request);
-      request = json();
+      json answer;
+      try {
+        if (line.find("{{") != std::string::npos) line = FillPlaceholders(line);
+        json parsed = json::parse(line, nullptr, false);
+        std::string().swap(line);  // the request holds what it needs
+        answer = parsed.is_discarded() ? Failure("bad JSON") : Answer(parsed);
+      } catch (const RunError& e) {
+        answer = Failure(e.what());
+      }
+      ok = answer.value("ok", false);
+      Remember(request, answer);
       started = true;
       WriteAnswer(answer, out);
     } catch (const std::bad_alloc&) {
       if (started) out << '\n';  // the cut answer stays a line of its own
+      ok = false;
       WriteAnswer(Failure(kOutOfMemory), out);
     }
+    if (!ok) ++failed;
     out << '\n' << std::flush;
   }
   form_ = previous;
+  return failed;
 }
 
 void JsonRunner::ReleaseAll() {

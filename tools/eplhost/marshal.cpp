@@ -160,6 +160,10 @@ void OutputVariables::ReleaseAll() {
 
 CallFrame::~CallFrame() {
   for (void* block : temporaries_) host_.Registry().Free(block);
+  // What the library wrote into a text output variable is the host's variable's now.
+  for (const auto& [name, slot] : usedTexts_) {
+    if (*slot != nullptr) host_.Registry().TakeOver(*slot);
+  }
 }
 
 char* CallFrame::HostTextCopy(const std::string& bytes) {
@@ -352,12 +356,12 @@ std::string ShortestDouble(double value) {
 
 namespace {
 
-// A text the library handed over: it must be a live host block holding a NUL.
-std::string CheckedText(AllocationRegistry& registry, const char* text, const std::string& what) {
+// A text the library handed over: it must be a live host block holding a NUL. Nothing is
+// copied, so that a host short of memory still releases the block after looking at it.
+void CheckText(AllocationRegistry& registry, const char* text, const std::string& what) {
   std::optional<size_t> size = registry.BlockSize(text);
   if (!size) throw RunError(what + " is not a block the host allocated");
   if (std::memchr(text, 0, *size) == nullptr) throw RunError(what + " has no terminating NUL");
-  return text;
 }
 
 json DateAnswer(double ole) {
@@ -389,7 +393,13 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     if (type == prisk::SDT_TEXT) {
       for (int32_t i = 0; i < array->count; ++i) {
         const char* text = reinterpret_cast<const char*>(array->elements[i]);
-        if (text != nullptr) CheckedText(registry, text, "array element " + std::to_string(i));
+        if (text != nullptr) CheckText(registry, text, "array element " + std::to_string(i));
+      }
+    }
+    registry.TakeOver(array);
+    if (type == prisk::SDT_TEXT) {
+      for (int32_t i = 0; i < array->count; ++i) {
+        registry.TakeOver(reinterpret_cast<const void*>(array->elements[i]));
       }
     }
     // The texts and the array go back to the host whether or not the answer can be made.
@@ -423,7 +433,8 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
       return json::object();
     case prisk::SDT_TEXT: {
       if (result.text == nullptr) return {{"text", nullptr}};
-      CheckedText(registry, result.text, "the result text");
+      CheckText(registry, result.text, "the result text");
+      registry.TakeOver(result.text);
       json answer;
       try {
         answer = TextAnswer(result.text, form);
@@ -444,6 +455,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
           *size < prisk::kHostBytesHeader + static_cast<size_t>(bytes->length)) {
         throw RunError("the result byte set's header does not fit its block");
       }
+      registry.TakeOver(bytes);
       const std::string_view data(reinterpret_cast<const char*>(bytes->data),
                                   static_cast<size_t>(bytes->length));
       json answer;
@@ -492,6 +504,7 @@ json TakeResult(Host& host, ClassVariables& variables, const prisk::CmdInfo& com
     if (!size || *size < sizeof(void*)) {
       throw RunError("the result object's data block is not a block the host allocated");
     }
+    registry.TakeOver(block);
     return {{"obj", variables.Adopt(block)}};
   }
   throw RunError("the command's result type " + TypeName(type) + " is not known to the host");
