@@ -1,0 +1,60 @@
+/* The smallest program statically linked with PriskHttp_static.lib: no C runtime, its own entry
+   point, kernel32 only. It times the first notify call (the library's set-up), hands over a
+   callback that allocates from the process heap, calls 澄砾格式化文件大小 by its static name and
+   prints "PriskHttp_ProcessNotifyLib <result> <set-up microseconds>". The size of this program
+   is what the library adds to a statically compiled EPL program. */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+typedef struct {
+  unsigned char value[8];
+  unsigned int type;
+} __attribute__((packed)) Value;
+
+void __cdecl PriskHttp_FormatSize(Value* result, int count, Value* args);
+int __stdcall PriskHttp_ProcessNotifyLib(int message, unsigned first, unsigned second);
+
+static int __stdcall Callback(int message, unsigned first, unsigned second) {
+  (void)second;
+  if (message == 2024) return (int)(INT_PTR)HeapAlloc(GetProcessHeap(), 0, first);
+  if (message == 2025) HeapFree(GetProcessHeap(), 0, (void*)(INT_PTR)first);
+  return 0;
+}
+
+static void Write(HANDLE out, const char* text) {
+  DWORD n = 0, written;
+  while (text[n] != 0) ++n;
+  WriteFile(out, text, n, &written, NULL);
+}
+
+void StubEntry(void) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const char* name = (const char*)(INT_PTR)PriskHttp_ProcessNotifyLib(15, 0, 0);
+  QueryPerformanceCounter(&end);
+  PriskHttp_ProcessNotifyLib(1, (unsigned)(INT_PTR)&Callback, 0);
+
+  Value result = {{0}, 0};
+  Value arg = {{0}, 0x80000401u};
+  arg.value[0] = 0x00; /* 1536 bytes, little-endian int64 */
+  arg.value[1] = 0x06;
+  PriskHttp_FormatSize(&result, 1, &arg);
+  const char* text = *(const char**)result.value;
+
+  char micros[24];
+  /* In doubles: 64-bit integer division would need libgcc. */
+  int us = (int)((double)(end.QuadPart - start.QuadPart) * 1e6 / (double)frequency.QuadPart);
+  int i = 23;
+  micros[i] = 0;
+  do micros[--i] = (char)('0' + us % 10); while ((us /= 10) != 0);
+
+  Write(out, name != NULL ? name : "(null)");
+  Write(out, " ");
+  Write(out, text != NULL ? text : "(null)");
+  Write(out, " ");
+  Write(out, micros + i);
+  Write(out, "\n");
+  ExitProcess(text != NULL ? 0 : 1);
+}
