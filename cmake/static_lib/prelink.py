@@ -182,11 +182,13 @@ def mark_directive_section(path):
     open(path, 'wb').write(data)
 
 
-def null_local_symbols(path, names):
-    """Makes the undefined local symbols `names` of a COFF object absolute zeros, in place."""
+def resolve_section_symbols(path, names):
+    """Points the undefined local symbols `names` of a COFF object at the kept section of the same
+    name (absolute zero when none is left), in place."""
     data = bytearray(open(path, 'rb').read())
     table, count = struct.unpack_from('<II', data, 8)
     strings = table + 18 * count
+    entries, kept = [], {}
     i = 0
     while i < count:
         at = table + 18 * i
@@ -196,28 +198,29 @@ def null_local_symbols(path, names):
             name = bytes(data[start:data.index(b'\0', start)]).decode('latin-1')
         else:
             name = raw.rstrip(b'\0').decode('latin-1')
-        section, storage, aux = struct.unpack_from('<hxxBB', data, at + 12)
-        if name in names and section == 0 and storage == 3:
-            struct.pack_into('<Ih', data, at + 8, 0, -1)
+        value, section, storage, aux = struct.unpack_from('<IhxxBB', data, at + 8)
+        if name in names:
+            if section == 0 and storage == 3:
+                entries.append((at, name))
+            elif section > 0:
+                kept.setdefault(name, (value, section))
         i += 1 + aux
+    for at, name in entries:
+        struct.pack_into('<Ih', data, at + 8, *kept.get(name, (0, -1)))
     open(path, 'wb').write(data)
+    return sorted(set(names) - set(kept))
 
 
-def check_unwind_only(objdump, obj, syms):
-    """Fails unless every reference to `syms` lies in the unwind tables (the end of .rdata)."""
+def check_data_only(objdump, obj, syms):
+    """Fails when code refers to `syms`: only the dropped copy's own tables (its unwind entry,
+    its switch tables) may, and nothing reads them."""
     syms = set(syms)
-    start = None
-    for line in run(objdump, '-t', obj).splitlines():
-        if line.endswith(' _prisk_static_eh_frame'):
-            start = int(re.search(r'0x([0-9a-f]{8})', line).group(1), 16)
     section = None
     for line in run(objdump, '-r', obj).splitlines():
         if line.startswith('RELOCATION RECORDS FOR'):
             section = line.split('[')[1].split(']')[0]
-        elif line.split()[-1:] and line.split()[-1] in syms:
-            offset = int(line.split()[0], 16)
-            if section != '.rdata' or start is None or offset < start:
-                raise SystemExit(f'prelink: {section}+{offset:#x} refers to a dropped {line}')
+        elif line.split()[-1:] and line.split()[-1] in syms and section not in ('.rdata', '.data'):
+            raise SystemExit(f'prelink: {section} refers to a dropped {line}')
 
 
 def assembly(crt_slots, crt_thunks, system_thunks, nulls, aliases, atexit):
@@ -275,7 +278,9 @@ def main():
             path = os.path.join(work, 'crt-' + name)
             open(path, 'wb').write(body)
             members.append(path)
-        run(ld, '-r', '-T', os.path.join(HERE, 'prelink.ld'), '-o', stage + '.ld', *a.objects,
+        # -d: common symbols get their room in .bss here; a foreign linker would otherwise
+        # allocate them under names that are no longer global.
+        run(ld, '-r', '-d', '-T', os.path.join(HERE, 'prelink.ld'), '-o', stage + '.ld', *a.objects,
             stubs_o, *members, '--start-group', *a.archive, '--end-group')
         # ld -r gives each merged section the COMDAT flag of its link-once inputs; the merged
         # sections are plain ones.
@@ -285,13 +290,16 @@ def main():
         run(ld, '-r', '-o', stage, stage + '.flat')
         # Debug sections still name the link-once copies ld dropped; the code alone counts.
         run(objcopy, '--strip-debug', '--strip-unneeded', stage, stripped)
-        # The section of a link-once copy that ld dropped stays named by the unwind entry of
-        # that copy, as an undefined local symbol no name can answer. The entry gets a null
-        # start instead, as a final link resolves it, and libgcc skips such entries.
+        # ld -r leaves some references to a link-once section by its section symbol (switch
+        # tables, unwind entries) as undefined local symbols that no name can answer, those of
+        # the kept copy among them. They get the kept section of that name; the tables of a
+        # dropped copy then name the kept one too (nothing reads them: tests/static_lib checks
+        # that duplicate unwind entries say the same). A section no copy of is left gets a
+        # null address, which libgcc skips in an unwind entry.
         dropped = [x for x in undefined(nm, stripped)[0] if x.startswith('.')]
         if dropped:
-            check_unwind_only(objdump, stripped, dropped)
-            null_local_symbols(stage, set(dropped))
+            check_data_only(objdump, stripped, dropped)
+            resolve_section_symbols(stage, set(dropped))
             run(objcopy, '--strip-debug', '--strip-unneeded', stage, stripped)
         strong, weak = undefined(nm, stripped)
         defined = defined_symbols(nm, stripped)
