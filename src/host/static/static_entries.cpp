@@ -7,14 +7,18 @@
 #include "host/static/static_names.h"
 #include "platform/static_setup.h"
 
+// The program's code (EPL's, Visual C++'s) keeps the stack aligned to 4 bytes only, while GCC's
+// code, SSE paths included, relies on 16: every entry realigns it.
+#define PRISK_STATIC_ENTRY_ATTRIBUTES __attribute__((force_align_arg_pointer))
+
 #define PRISK_STATIC_ENTRY(Command, Name) \
-  extern "C" PRISK_COMMAND(Name) { \
+  extern "C" PRISK_STATIC_ENTRY_ATTRIBUTES PRISK_COMMAND(Name) { \
     if (::prisk::platform::EnsureStaticSetUp()) ::prisk::commands::Command(result, argCount, args); \
   }
 PRISK_FOR_EACH_STATIC_NAME(PRISK_STATIC_ENTRY)
 #undef PRISK_STATIC_ENTRY
 
-extern "C" prisk::HostWord PRISK_STDCALL PriskHttp_ProcessNotifyLib(int32_t message,
+extern "C" PRISK_STATIC_ENTRY_ATTRIBUTES prisk::HostWord PRISK_STDCALL PriskHttp_ProcessNotifyLib(int32_t message,
                                                                    prisk::HostParam first,
                                                                    prisk::HostParam second) {
   if (!prisk::platform::EnsureStaticSetUp()) return -1;

@@ -12,7 +12,8 @@
 int EplhostMain(int argc, char** argv);
 extern "C" int EplhostClashCalls();
 
-extern "C" void EplhostStaticEntry() {
+// Entered by the system loader with a stack aligned to 4 bytes; GCC's code relies on 16.
+extern "C" __attribute__((force_align_arg_pointer)) void EplhostStaticEntry() {
   if (!prisk::platform::EnsureStaticSetUp()) ExitProcess(4);
   char* noArguments[] = {nullptr};
   int code = EplhostMain(0, noArguments);
