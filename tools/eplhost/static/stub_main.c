@@ -5,8 +5,7 @@
    4-byte offsets from a 16-byte boundary, as code compiled by other compilers may leave it,
    and prints "PriskHttp_ProcessNotifyLib <size text> <decoded texts> <set-up microseconds>".
    The size of this program is what the library adds to a statically compiled EPL program. */
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "../platform/win32/eplhost_windows_api.h"
 
 typedef struct {
   unsigned char value[8];
