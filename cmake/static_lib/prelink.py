@@ -303,8 +303,6 @@ def main():
             run(objcopy, '--strip-debug', '--strip-unneeded', stage, stripped)
         strong, weak = undefined(nm, stripped)
         defined = defined_symbols(nm, stripped)
-        if os.environ.get('PRISK_PRELINK_TRACE'):
-            print('undefined:', sorted(x for x in strong | weak if x not in imports.system))
         changed = False
         for sym in sorted(strong | weak):
             if sym in imports.system or any(sym.startswith(x) for x in a.extern_prefix):
