@@ -6,7 +6,8 @@
 #     and every .cpp under SRC_ROOT/platform/PLATFORM/, subfolders included. The globs carry
 #     CONFIGURE_DEPENDS: a new source file is picked up by the next build without an edit here.
 #     The other platform's folder is never part of the list, nor the GTK viewer module
-#     (SRC_ROOT/platform/posix/viewer_gtk/), which src/CMakeLists.txt builds on its own.
+#     (SRC_ROOT/platform/posix/viewer_gtk/), which src/CMakeLists.txt builds on its own, nor
+#     the static library's set-up (SRC_ROOT/platform/win32/static_link/, src/static_lib.cmake).
 #
 #   priskhttp_platform_libraries(OUT PLATFORM)
 #     The libraries a build for PLATFORM (win32 or posix) links the sources with.
@@ -14,6 +15,8 @@ function(priskhttp_sources out root platform)
   file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp)
   file(GLOB_RECURSE platform_sources CONFIGURE_DEPENDS ${root}/platform/${platform}/*.cpp)
   list(FILTER platform_sources EXCLUDE REGEX "/platform/posix/viewer_gtk/")
+  # The first-call set-up of the static library is built into that library alone.
+  list(FILTER platform_sources EXCLUDE REGEX "/platform/win32/static_link/")
   set(sources ${subsystem_sources} ${platform_sources})
   list(SORT sources)
   set(${out} ${sources} PARENT_SCOPE)
