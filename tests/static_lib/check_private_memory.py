@@ -21,8 +21,10 @@ import run_examples  # noqa: E402
 
 
 def main():
-    requests = run_examples.load_requests(os.path.join(here, "private_memory", "exhausted.jsonl"))
-    answers = run_examples.run_script(shlex.split(sys.argv[1]), requests, "")
+    script = os.path.join(here, "private_memory", "exhausted.jsonl")
+    with open(script, encoding="utf-8") as f:
+        requests = [line for line in f if line.strip() and not line.startswith("#")]
+    answers = run_examples.run_script(shlex.split(sys.argv[1]), script, "")
     counts = [a["result"]["int"] for r, a in zip(requests, answers)
               if json.loads(r).get("call") == "取数组成员数"]
     problems = []

@@ -5,7 +5,8 @@ static library, and requires the same answers, line for line, and a clean alloca
 usage: compare_hosts.py --servers servers.json --dll CMD --static CMD SCRIPT_OR_DIR...
 
 CMD is one shell word list (the Wine runner and the executable). Each script is run by one host
-process; placeholders are filled as examples/ fills them (tests/examples/run_examples.py). No audit
+process, as `eplhost run --var HTTP=URL SCRIPT` (tests/examples/run_examples.py), which fills the
+placeholders itself; each run must exit 0, every line answered ok. No audit
 may show a bad free, and the scripts named by --clean-end must end with an audit of no block. The static host also fails (exit 3) when
 the library called any function its clash object defines.
 """
@@ -48,11 +49,10 @@ def main():
         http = "http://127.0.0.1:%d" % json.load(f)["http"]
     failed = 0
     for script in scripts_of(a.scripts):
-        requests = run_examples.load_requests(script)
         answers = {}
         for kind, command in (("dll", a.dll), ("static", a.static)):
             try:
-                got = run_examples.run_script(shlex.split(command), requests, http)
+                got = run_examples.run_script(shlex.split(command), script, http)
                 answers[kind] = [run_examples.normalise(x, http) for x in got]
             except Exception as e:  # noqa: BLE001 - report, then the next script
                 answers[kind] = None
