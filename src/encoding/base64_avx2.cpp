@@ -1,0 +1,134 @@
+// The AVX2 Base64 loops: the SSSE3 steps on thirty-two characters (two 128-bit lanes) at once,
+// two blocks a round while the text stays clean. Built for processors without AVX2 too and only
+// called where __builtin_cpu_supports finds it; no 256-bit value crosses a function boundary
+// that is not inlined, so the 32-bit build's 16-byte stack alignment never meets one.
+#include "encoding/base64_blocks.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+
+#define PRISK_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+namespace prisk {
+namespace {
+
+// Both lanes hold the same sixteen-entry table.
+PRISK_AVX2 __m256i Both(__m128i table) { return _mm256_broadcastsi128_si256(table); }
+
+struct DecodeTables {
+  __m256i lowClass, highClass, offsets, mask2F, order;
+};
+
+// Bit i set where character i is not in the alphabet (see the SSSE3 loop for the classes).
+PRISK_AVX2 unsigned Stops(const DecodeTables& t, __m256i chars, __m256i& high) {
+  high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), t.mask2F);
+  const __m256i low = _mm256_and_si256(chars, t.mask2F);
+  const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(t.lowClass, low),
+                                           _mm256_shuffle_epi8(t.highClass, high));
+  return static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(classes, _mm256_setzero_si256())));
+}
+
+// The 24 bytes of 32 characters: twelve at `out` and twelve at out + 12, each lane's store
+// sixteen bytes wide.
+PRISK_AVX2 void StoreDecoded(const DecodeTables& t, __m256i chars, __m256i high, uint8_t* out) {
+  const __m256i slash = _mm256_cmpeq_epi8(chars, t.mask2F);
+  const __m256i values =
+      _mm256_add_epi8(chars, _mm256_shuffle_epi8(t.offsets, _mm256_add_epi8(slash, high)));
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i ordered = _mm256_shuffle_epi8(groups, t.order);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(ordered));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(ordered, 1));
+}
+
+PRISK_AVX2 __m256i Load(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Twelve bytes per lane: the first lane from `data`, the second from data + 12, in the order
+// b1 b0 b2 b1 per group; then the characters.
+PRISK_AVX2 __m256i EncodeStep(const uint8_t* data, __m256i spread, __m256i offsets) {
+  const __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 12)), 1);
+  const __m256i in = _mm256_shuffle_epi8(bytes, spread);
+  const __m256i ac = _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00)),
+                                        _mm256_set1_epi32(0x04000040));
+  const __m256i bd = _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0)),
+                                        _mm256_set1_epi32(0x01000010));
+  const __m256i values = _mm256_or_si256(ac, bd);
+  __m256i row = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+  row = _mm256_or_si256(row, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values),
+                                              _mm256_set1_epi8(13)));
+  return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, row));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text,
+                                                                     size_t limit,
+                                                                     uint8_t* out) {
+  const DecodeTables t = {
+      Both(_mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                         0x1B, 0x1B, 0x1B, 0x1A)),
+      Both(_mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                         0x10, 0x10, 0x10, 0x10)),
+      Both(_mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0)),
+      _mm256_set1_epi8(0x2F),
+      Both(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)),
+  };
+  uint8_t* const start = out;
+  size_t done = 0;
+  while (done + 32 <= limit) {
+    // Two blocks a round while both are clean.
+    while (done + 64 <= limit) {
+      const __m256i a = Load(text + done), b = Load(text + done + 32);
+      __m256i highA, highB;
+      if ((Stops(t, a, highA) | Stops(t, b, highB)) != 0) break;
+      StoreDecoded(t, a, highA, out);
+      StoreDecoded(t, b, highB, out + 24);
+      out += 48;
+      done += 64;
+    }
+    if (done + 32 > limit) break;
+    const __m256i chars = Load(text + done);
+    __m256i high;
+    const unsigned stops = Stops(t, chars, high);
+    // A stopped block is stored all the same: the bytes of its whole groups are right, and the
+    // rest lies in the room behind them that the next step overwrites.
+    StoreDecoded(t, chars, high, out);
+    if (stops != 0) {
+      if (!PassBlockStop(text, limit, static_cast<unsigned>(__builtin_ctz(stops)), done, out))
+        break;
+      continue;
+    }
+    out += 24;
+    done += 32;
+  }
+  return {done, static_cast<size_t>(out - start)};
+}
+
+__attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, size_t length,
+                                                        char* out) {
+  const __m256i spread =
+      Both(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m256i offsets =
+      Both(_mm_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0));
+  size_t done = 0;
+  // Each step reads 28 bytes from its start (the second lane's sixteen from 12 bytes on).
+  for (; done + 52 <= length; done += 48, out += 64) {
+    const __m256i first = EncodeStep(data + done, spread, offsets);
+    const __m256i second = EncodeStep(data + done + 24, spread, offsets);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), second);
+  }
+  for (; done + 28 <= length; done += 24, out += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeStep(data + done, spread, offsets));
+  }
+  return done;
+}
+
+}  // namespace prisk
+
+#endif
