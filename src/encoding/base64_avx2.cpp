@@ -12,6 +12,9 @@
 namespace prisk {
 namespace {
 
+// Inputs from this size on are written with streaming stores.
+constexpr size_t kStreamFrom = size_t{1} << 20;
+
 // Both lanes hold the same sixteen-entry table.
 PRISK_AVX2 __m256i Both(__m128i table) { return _mm256_broadcastsi128_si256(table); }
 
@@ -116,6 +119,27 @@ __attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, siz
   const __m256i offsets =
       Both(_mm_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0));
   size_t done = 0;
+  // A large output goes past the caches anyway: streaming stores, which need the output on a
+  // 32-byte boundary, save reading each line of it before writing it. The first steps store as
+  // usual, then only as many characters as bring the output to the boundary are counted.
+  if (length >= kStreamFrom) {
+    while ((reinterpret_cast<uintptr_t>(out) & 31) != 0 && done + 28 <= length) {
+      const size_t groups = ((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 4;
+      if (groups == 0) break;  // an output not on a 4-byte boundary keeps the ordinary stores
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeStep(data + done, spread, offsets));
+      done += groups * 3;
+      out += groups * 4;
+    }
+    if ((reinterpret_cast<uintptr_t>(out) & 31) == 0) {
+      for (; done + 52 <= length; done += 48, out += 64) {
+        const __m256i first = EncodeStep(data + done, spread, offsets);
+        const __m256i second = EncodeStep(data + done + 24, spread, offsets);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), first);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + 32), second);
+      }
+      _mm_sfence();
+    }
+  }
   // Each step reads 28 bytes from its start (the second lane's sixteen from 12 bytes on).
   for (; done + 52 <= length; done += 48, out += 64) {
     const __m256i first = EncodeStep(data + done, spread, offsets);

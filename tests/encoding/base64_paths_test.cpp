@@ -3,6 +3,7 @@
 // and text broken into lines, with each output in a buffer of exactly its stated size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -57,6 +58,27 @@ TEST(Base64Paths, EncodingMatchesTheTableAtEveryOffsetAndLength) {
       for (auto path : VectorPaths()) {
         ASSERT_EQ(Encode(path, data.data() + offset, length), expected)
             << "path " << static_cast<int>(path) << " offset " << offset << " length " << length;
+      }
+    }
+  }
+}
+
+// From 1 MB on, the AVX2 encoder writes with streaming stores once the output reaches a 32-byte
+// boundary: outputs at every place of a 32-byte line, and lengths around its steps.
+TEST(Base64Paths, LargeEncodingsMatchTheTableAtEveryOutputPlace) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> data((1 << 20) + 100);
+  for (auto& b : data) b = static_cast<uint8_t>(random());
+  for (size_t length : {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) + 53,
+                        data.size()}) {
+    const std::string expected = Encode(Base64Path::kTable, data.data(), length);
+    std::vector<char> out(expected.size() + 32);
+    for (size_t place = 0; place < 32; ++place) {
+      for (auto path : VectorPaths()) {
+        prisk::EncodeBase64ToWith(path, data.data(), static_cast<int32_t>(length),
+                                  out.data() + place);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + place))
+            << "path " << static_cast<int>(path) << " place " << place << " length " << length;
       }
     }
   }
