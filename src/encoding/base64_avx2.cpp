@@ -83,23 +83,28 @@ __attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8
   };
   uint8_t* const start = out;
   size_t done = 0;
-  while (done + 32 <= limit) {
-    // Two blocks a round while both are clean.
-    while (done + 64 <= limit) {
-      const __m256i a = Load(text + done), b = Load(text + done + 32);
-      __m256i highA, highB;
-      if ((Stops(t, a, highA) | Stops(t, b, highB)) != 0) break;
-      StoreDecoded(t, a, highA, out);
-      StoreDecoded(t, b, highB, out + 24);
+  // Two blocks a round. A round that a character stops is stored all the same: the bytes of
+  // its whole groups are right, and the rest lies in the room behind them that the next round
+  // overwrites. Where the stop is a line break between groups, the round after it starts past
+  // the break, so text in lines takes two rounds a line with no step of its own for the break.
+  while (done + 64 <= limit) {
+    const __m256i a = Load(text + done), b = Load(text + done + 32);
+    __m256i highA, highB;
+    const uint64_t stops = Stops(t, a, highA) | uint64_t{Stops(t, b, highB)} << 32;
+    StoreDecoded(t, a, highA, out);
+    StoreDecoded(t, b, highB, out + 24);
+    if (stops == 0) {
       out += 48;
       done += 64;
+      continue;
     }
-    if (done + 32 > limit) break;
+    if (!PassBlockStop(text, limit, static_cast<unsigned>(__builtin_ctzll(stops)), done, out))
+      return {done, static_cast<size_t>(out - start)};
+  }
+  while (done + 32 <= limit) {
     const __m256i chars = Load(text + done);
     __m256i high;
     const unsigned stops = Stops(t, chars, high);
-    // A stopped block is stored all the same: the bytes of its whole groups are right, and the
-    // rest lies in the room behind them that the next step overwrites.
     StoreDecoded(t, chars, high, out);
     if (stops != 0) {
       if (!PassBlockStop(text, limit, static_cast<unsigned>(__builtin_ctz(stops)), done, out))
