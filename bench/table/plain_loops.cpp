@@ -51,7 +51,8 @@ void Keep(const char* block, size_t size) {
 std::unique_ptr<char[]> FreshBlock(size_t size) {
   std::unique_ptr<char[]> block(new char[size]);
 #ifndef _WIN32
-  if (size >= prisk::platform::kLargeBlockSize) prisk::platform::AdviseLargeBlock(block.get(), size);
+  if (size >= prisk::platform::kLargeBlockSize)
+    prisk::platform::AdviseLargeBlock(block.get(), size);
 #endif
   return block;
 }

@@ -238,7 +238,8 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     const std::string text = c.Result(c.b64enc, {&in});
     Arg encoded = Arg::Text(host, text);
     Expect(c.Result(c.b64dec, {&encoded}) == data, "base64 round trip");
-    const std::string enc = "澄砾BASE64编码, " + SizeName(n), dec = "澄砾BASE64解码, " + SizeName(n);
+    const std::string enc = "澄砾BASE64编码, " + SizeName(n),
+                      dec = "澄砾BASE64解码, " + SizeName(n);
     auto encode = [&] { lib.Call(c.b64enc, {&in}); };
     auto decode = [&] { lib.Call(c.b64dec, {&encoded}); };
     Expect(bench::PlainBase64Encode(data) == text.size() && bench::PlainBase64Decode(text) == n,
@@ -428,8 +429,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
         {.workload = "澄砾UTF8转ANSI of the same",
          .anchor = "plain 64K-entry table loop",
          .target = 1.27},
-        utf8.size(), [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { bench::PlainUtf8ToGbk(utf8); },
-        n);
+        utf8.size(), [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { bench::PlainUtf8ToGbk(utf8); }, n);
     // The faster of iconv and ICU in each direction is the anchor.
     double iconvTo =
         bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });

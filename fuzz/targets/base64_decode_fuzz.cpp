@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<char[]> shifted(new char[offset + text.size()]);
   std::memcpy(shifted.get() + offset, text.data(), text.size());
   std::unique_ptr<uint8_t[]> table(new uint8_t[capacity]);
-  const size_t t = prisk::DecodeBase64ToWith(prisk::Base64Path::kTable, text.data(), text.size(),
-                                             table.get());
+  const size_t t =
+      prisk::DecodeBase64ToWith(prisk::Base64Path::kTable, text.data(), text.size(), table.get());
   for (auto path : {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2}) {
     if (!prisk::Base64PathAvailable(path)) continue;
     std::unique_ptr<uint8_t[]> wide(new uint8_t[capacity]);

@@ -62,16 +62,15 @@ PRISK_AVX2 __m256i EncodeStep(const uint8_t* data, __m256i spread, __m256i offse
                                         _mm256_set1_epi32(0x01000010));
   const __m256i values = _mm256_or_si256(ac, bd);
   __m256i row = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-  row = _mm256_or_si256(row, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values),
-                                              _mm256_set1_epi8(13)));
+  row = _mm256_or_si256(
+      row, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values), _mm256_set1_epi8(13)));
   return _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, row));
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text,
-                                                                     size_t limit,
-                                                                     uint8_t* out) {
+                                                                     size_t limit, uint8_t* out) {
   const DecodeTables t = {
       Both(_mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
                          0x1B, 0x1B, 0x1B, 0x1A)),
@@ -119,8 +118,7 @@ __attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8
 
 __attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, size_t length,
                                                         char* out) {
-  const __m256i spread =
-      Both(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+  const __m256i spread = Both(_mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
   const __m256i offsets =
       Both(_mm_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0));
   size_t done = 0;
@@ -131,7 +129,8 @@ __attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, siz
     while ((reinterpret_cast<uintptr_t>(out) & 31) != 0 && done + 28 <= length) {
       const size_t groups = ((32 - (reinterpret_cast<uintptr_t>(out) & 31)) & 31) / 4;
       if (groups == 0) break;  // an output not on a 4-byte boundary keeps the ordinary stores
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeStep(data + done, spread, offsets));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          EncodeStep(data + done, spread, offsets));
       done += groups * 3;
       out += groups * 4;
     }

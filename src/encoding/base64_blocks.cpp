@@ -1,7 +1,8 @@
 // The SSSE3 Base64 loops and the choice of path. Decoding: nibble lookups check and translate
-// sixteen characters at once, two multiply-adds pack their six-bit values, and one shuffle orders the twelve bytes.
-// Encoding: one shuffle spreads twelve bytes over four 32-bit lanes, multiplies move each six-bit
-// value into a byte of its own, and a lookup by value range adds the offset to its character.
+// sixteen characters at once, two multiply-adds pack their six-bit values, and one shuffle orders
+// the twelve bytes. Encoding: one shuffle spreads twelve bytes over four 32-bit lanes, multiplies
+// move each six-bit value into a byte of its own, and a lookup by value range adds the offset to
+// its character.
 #include "encoding/base64_blocks.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -17,8 +18,7 @@ namespace prisk {
 // offset from the character to its value ("/" shares its nibble with "+" and is moved one
 // row down).
 __attribute__((target("ssse3"))) Base64BlocksDecoded DecodeBase64Ssse3(const uint8_t* text,
-                                                                       size_t limit,
-                                                                       uint8_t* out) {
+                                                                       size_t limit, uint8_t* out) {
   const __m128i lowClass = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                          0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
   const __m128i highClass = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
@@ -96,18 +96,24 @@ Base64Path Base64FastestPath() {
 
 size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out) {
   switch (path) {
-    case Base64Path::kAvx2: return EncodeBase64Avx2(data, length, out);
-    case Base64Path::kSsse3: return EncodeBase64Ssse3(data, length, out);
-    default: return 0;
+    case Base64Path::kAvx2:
+      return EncodeBase64Avx2(data, length, out);
+    case Base64Path::kSsse3:
+      return EncodeBase64Ssse3(data, length, out);
+    default:
+      return 0;
   }
 }
 
 Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, size_t limit,
                                        uint8_t* out) {
   switch (path) {
-    case Base64Path::kAvx2: return DecodeBase64Avx2(text, limit, out);
-    case Base64Path::kSsse3: return DecodeBase64Ssse3(text, limit, out);
-    default: return {0, 0};
+    case Base64Path::kAvx2:
+      return DecodeBase64Avx2(text, limit, out);
+    case Base64Path::kSsse3:
+      return DecodeBase64Ssse3(text, limit, out);
+    default:
+      return {0, 0};
   }
 }
 

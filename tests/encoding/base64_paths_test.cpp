@@ -69,8 +69,8 @@ TEST(Base64Paths, LargeEncodingsMatchTheTableAtEveryOutputPlace) {
   std::mt19937 random(7);
   std::vector<uint8_t> data((1 << 20) + 100);
   for (auto& b : data) b = static_cast<uint8_t>(random());
-  for (size_t length : {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) + 53,
-                        data.size()}) {
+  for (size_t length :
+       {size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) + 53, data.size()}) {
     const std::string expected = Encode(Base64Path::kTable, data.data(), length);
     std::vector<char> out(expected.size() + 32);
     for (size_t place = 0; place < 32; ++place) {

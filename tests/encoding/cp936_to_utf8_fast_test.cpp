@@ -24,8 +24,8 @@ std::string ByTwoSteps(const std::string& bytes) {
   int32_t upTo = 0;
   while (upTo < n && units[upTo] != 0) ++upTo;
   std::string out(static_cast<size_t>(upTo) * 3 + 1, '\0');
-  const int32_t m = prisk::utf8::FromWide(units.data(), upTo, out.data(),
-                                          static_cast<int32_t>(out.size()));
+  const int32_t m =
+      prisk::utf8::FromWide(units.data(), upTo, out.data(), static_cast<int32_t>(out.size()));
   out.resize(static_cast<size_t>(m));
   return out;
 }
@@ -33,11 +33,10 @@ std::string ByTwoSteps(const std::string& bytes) {
 // The conversion into `room` bytes followed by a guard; the guard must stay as it was.
 std::string Convert(bool slack, const std::string& bytes, size_t room, bool& guardKept) {
   std::string block(room + 16, '\x5A');
-  const int32_t n =
-      slack ? cp936::ToUtf8WithSlack(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                     block.data(), static_cast<int32_t>(room))
-            : cp936::ToUtf8(bytes.data(), static_cast<int32_t>(bytes.size()), block.data(),
-                            static_cast<int32_t>(room));
+  const int32_t n = slack ? cp936::ToUtf8WithSlack(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                                   block.data(), static_cast<int32_t>(room))
+                          : cp936::ToUtf8(bytes.data(), static_cast<int32_t>(bytes.size()),
+                                          block.data(), static_cast<int32_t>(room));
   guardKept = block.compare(room, 16, std::string(16, '\x5A')) == 0;
   return n <= 0 ? std::string() : block.substr(0, static_cast<size_t>(n));
 }
@@ -46,8 +45,8 @@ std::string Convert(bool slack, const std::string& bytes, size_t room, bool& gua
 // byte before a zero or at the end, pairs Windows leaves undefined.
 std::string MakeText(std::mt19937& random, size_t pieces) {
   const std::vector<std::string> kinds = {
-      "\xD6\xD0", "\xCE\xC4", "\xA3\xAC", "abcdefghij", "a", " ", "\r\n", "\x80",
-      "\xFF",     "\x81\x30", "\xFE\xFE", "\xA1\x7F",   "12345678"};
+      "\xD6\xD0", "\xCE\xC4", "\xA3\xAC", "abcdefghij", "a",        " ",       "\r\n",
+      "\x80",     "\xFF",     "\x81\x30", "\xFE\xFE",   "\xA1\x7F", "12345678"};
   std::string text;
   for (size_t i = 0; i < pieces; ++i) text += kinds[random() % kinds.size()];
   if (random() % 7 == 0) text.insert(random() % (text.size() + 1), std::string("\x81\0", 2));
