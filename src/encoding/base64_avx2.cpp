@@ -7,6 +7,8 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 
+#include <algorithm>
+
 #define PRISK_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 namespace prisk {
@@ -32,17 +34,35 @@ PRISK_AVX2 unsigned Stops(const DecodeTables& t, __m256i chars, __m256i& high) {
       _mm256_movemask_epi8(_mm256_cmpgt_epi8(classes, _mm256_setzero_si256())));
 }
 
-// The 24 bytes of 32 characters: twelve at `out` and twelve at out + 12, each lane's store
-// sixteen bytes wide.
-PRISK_AVX2 void StoreDecoded(const DecodeTables& t, __m256i chars, __m256i high, uint8_t* out) {
+// The 24 bytes of 32 characters, twelve in the low bytes of each lane.
+PRISK_AVX2 __m256i Decoded(const DecodeTables& t, __m256i chars, __m256i high) {
   const __m256i slash = _mm256_cmpeq_epi8(chars, t.mask2F);
   const __m256i values =
       _mm256_add_epi8(chars, _mm256_shuffle_epi8(t.offsets, _mm256_add_epi8(slash, high)));
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i ordered = _mm256_shuffle_epi8(groups, t.order);
+  return _mm256_shuffle_epi8(groups, t.order);
+}
+
+// The 24 bytes of 32 characters: twelve at `out` and twelve at out + 12, each lane's store
+// sixteen bytes wide.
+PRISK_AVX2 void StoreDecoded(const DecodeTables& t, __m256i chars, __m256i high, uint8_t* out) {
+  const __m256i ordered = Decoded(t, chars, high);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(ordered));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(ordered, 1));
+}
+
+// The 48 bytes of two clean blocks as three streaming stores at a 16-byte boundary: each
+// block's two twelve-byte halves moved together, then cut at 16 and 32.
+PRISK_AVX2 void StreamDecoded(__m256i first, __m256i second, uint8_t* out) {
+  const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const __m256i a = _mm256_permutevar8x32_epi32(first, pack);
+  const __m256i b = _mm256_permutevar8x32_epi32(second, pack);
+  const __m128i bLow = _mm256_castsi256_si128(b);
+  auto* to = reinterpret_cast<__m128i*>(out);
+  _mm_stream_si128(to, _mm256_castsi256_si128(a));
+  _mm_stream_si128(to + 1, _mm_unpacklo_epi64(_mm256_extracti128_si256(a, 1), bLow));
+  _mm_stream_si128(to + 2, _mm_alignr_epi8(_mm256_extracti128_si256(b, 1), bLow, 8));
 }
 
 PRISK_AVX2 __m256i Load(const uint8_t* p) {
@@ -82,6 +102,33 @@ __attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8
   };
   uint8_t* const start = out;
   size_t done = 0;
+  // A large output goes past the caches anyway: clean rounds are written with streaming
+  // stores, which need a 16-byte boundary. The first blocks store as usual and count only the
+  // groups that bring the output there (three bytes a group: 11 groups move it by one place).
+  if (limit >= kStreamFrom) {
+    while ((reinterpret_cast<uintptr_t>(out) & 15) != 0 && done + 32 <= limit) {
+      const unsigned place = static_cast<unsigned>(reinterpret_cast<uintptr_t>(out) & 15);
+      const unsigned groups = std::min((11u * (16u - place)) & 15u, 8u);
+      const __m256i chars = Load(text + done);
+      __m256i high;
+      const uint64_t stops = Stops(t, chars, high);
+      if ((stops & ((uint64_t{1} << (4 * groups)) - 1)) != 0) break;
+      StoreDecoded(t, chars, high, out);
+      done += 4 * groups;
+      out += 3 * groups;
+    }
+    if ((reinterpret_cast<uintptr_t>(out) & 15) == 0) {
+      while (done + 64 <= limit) {
+        const __m256i a = Load(text + done), b = Load(text + done + 32);
+        __m256i highA, highB;
+        if ((Stops(t, a, highA) | Stops(t, b, highB)) != 0) break;
+        StreamDecoded(Decoded(t, a, highA), Decoded(t, b, highB), out);
+        out += 48;
+        done += 64;
+      }
+      _mm_sfence();
+    }
+  }
   // Two blocks a round. A round that a character stops is stored all the same: the bytes of
   // its whole groups are right, and the rest lies in the room behind them that the next round
   // overwrites. Where the stop is a line break between groups, the round after it starts past

@@ -84,6 +84,34 @@ TEST(Base64Paths, LargeEncodingsMatchTheTableAtEveryOutputPlace) {
   }
 }
 
+// From 1 MB on, the AVX2 decoder streams its clean rounds once the output reaches a 16-byte
+// boundary: outputs at every place of a 16-byte line, clean text and text that a stop ends
+// early or breaks into lines after the first megabyte.
+TEST(Base64Paths, LargeDecodingsMatchTheTableAtEveryOutputPlace) {
+  std::mt19937 random(10);
+  std::vector<uint8_t> data((3 << 19) + 7);
+  for (auto& b : data) b = static_cast<uint8_t>(random());
+  const std::string clean = Encode(Base64Path::kTable, data.data(), data.size());
+  std::string stopped = clean, lines = clean.substr(0, (1 << 20) + 400);
+  stopped[(1 << 20) + 333] = '*';
+  for (size_t at = 1 << 20; at + 76 < lines.size(); at += 78) lines.insert(at, "\r\n");
+  for (const std::string* text : {&clean, static_cast<const std::string*>(&stopped),
+                                  static_cast<const std::string*>(&lines)}) {
+    const std::string expected = Decode(Base64Path::kTable, *text, 0);
+    std::vector<uint8_t> out(prisk::Base64DecodeCapacity(text->size()) + 16);
+    for (size_t place = 0; place < 16; ++place) {
+      for (auto path : VectorPaths()) {
+        const size_t n =
+            prisk::DecodeBase64ToWith(path, text->data(), text->size(), out.data() + place);
+        ASSERT_EQ(n, expected.size());
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(),
+                               reinterpret_cast<const char*>(out.data() + place)))
+            << "path " << static_cast<int>(path) << " place " << place;
+      }
+    }
+  }
+}
+
 // Clean text of every length to 300 characters (past two AVX2 rounds of 64 and the four
 // characters kept back), from every offset, with and without padding at the end.
 TEST(Base64Paths, CleanDecodingMatchesTheTableAtEveryOffsetAndLength) {
