@@ -129,22 +129,50 @@ __attribute__((target("avx2"))) Base64BlocksDecoded DecodeBase64Avx2(const uint8
       _mm_sfence();
     }
   }
-  // Two blocks a round. A round that a character stops is stored all the same: the bytes of
-  // its whole groups are right, and the rest lies in the room behind them that the next round
-  // overwrites. Where the stop is a line break between groups, the round after it starts past
-  // the break, so text in lines takes two rounds a line with no step of its own for the break.
+  // Two blocks a round. Where the first stop is a run of line breaks between groups, the
+  // round squeezes it out: the characters after the run are loaded again from past it and
+  // take the places from the stop on, so text in lines decodes at nearly the pace of clean
+  // text. A round that stops otherwise is stored all the same: the bytes of its whole groups
+  // are right, and the rest lies in the room behind them that the next round overwrites.
+  const __m256i places =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   while (done + 64 <= limit) {
-    const __m256i a = Load(text + done), b = Load(text + done + 32);
+    __m256i a = Load(text + done), b = Load(text + done + 32);
     __m256i highA, highB;
     const uint64_t stops = Stops(t, a, highA) | uint64_t{Stops(t, b, highB)} << 32;
-    StoreDecoded(t, a, highA, out);
-    StoreDecoded(t, b, highB, out + 24);
     if (stops == 0) {
+      StoreDecoded(t, a, highA, out);
+      StoreDecoded(t, b, highB, out + 24);
       out += 48;
       done += 64;
       continue;
     }
-    if (!PassBlockStop(text, limit, static_cast<unsigned>(__builtin_ctzll(stops)), done, out))
+    const unsigned stop = static_cast<unsigned>(__builtin_ctzll(stops));
+    size_t breaks = 0;
+    if ((stop & 3) == 0) {
+      while (done + stop + breaks < limit &&
+             (text[done + stop + breaks] == '\r' || text[done + stop + breaks] == '\n'))
+        ++breaks;
+    }
+    if (breaks != 0 && done + 64 + breaks <= limit) {
+      const __m256i fromA = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(stop)), places);
+      const __m256i fromB = _mm256_cmpgt_epi8(
+          _mm256_set1_epi8(static_cast<char>(static_cast<int>(stop) - 32)), places);
+      const __m256i squeezedA = _mm256_blendv_epi8(Load(text + done + breaks), a, fromA);
+      const __m256i squeezedB = _mm256_blendv_epi8(Load(text + done + 32 + breaks), b, fromB);
+      __m256i highSA, highSB;
+      if ((Stops(t, squeezedA, highSA) | Stops(t, squeezedB, highSB)) == 0) {
+        StoreDecoded(t, squeezedA, highSA, out);
+        StoreDecoded(t, squeezedB, highSB, out + 24);
+        out += 48;
+        done += 64 + breaks;
+        continue;
+      }
+    }
+    StoreDecoded(t, a, highA, out);
+    StoreDecoded(t, b, highB, out + 24);
+    if (!PassBlockStop(text, limit, stop, done, out))
       return {done, static_cast<size_t>(out - start)};
   }
   while (done + 32 <= limit) {
