@@ -42,6 +42,7 @@
 #endif
 
 #include "harness.h"
+#include "plain_loops.h"
 #include "zlib_anchor.h"
 
 namespace {
@@ -66,9 +67,11 @@ std::string SizeName(size_t bytes) {
 }
 
 // Times the command beside the anchor over `bytes` of work and completes the row with both
-// throughputs, the ratio and the memcpy ceiling of those bytes.
+// throughputs, the ratio and the memcpy ceiling of the `output` bytes the work writes (the
+// input's size when 0).
 void Compare(bench::RowSink& sink, const Settings& s, Row row, size_t bytes,
-             const std::function<void()>& ours, const std::function<void()>& theirs) {
+             const std::function<void()>& ours, const std::function<void()>& theirs,
+             size_t output = 0) {
   if (!s.only.empty() && row.workload.find(s.only) == std::string::npos &&
       row.anchor.find(s.only) == std::string::npos) {
     return;
@@ -79,8 +82,38 @@ void Compare(bench::RowSink& sink, const Settings& s, Row row, size_t bytes,
   row.theirs = bench::Mbps(static_cast<double>(bytes), t.theirs);
   row.ratio = t.theirs / t.ours;
   row.ours_value = row.ratio;
-  row.ceiling = bench::CeilingFor(bytes, s.reps);
+  row.ceiling = bench::CeilingFor(output != 0 ? output : bytes, s.reps);
   sink.Add(row);
+}
+
+// The command beside a copy of its output's size into a fresh block given the large-page
+// advice: the fastest any command returning that block can be. `bytes` is the input's size.
+void CompareWithCeiling(bench::RowSink& sink, const Settings& s, const std::string& workload,
+                        double target, size_t bytes, size_t output,
+                        const std::function<void()>& ours) {
+  const std::string source(output, 'x');
+  Compare(
+      sink, s,
+      {.workload = workload,
+       .anchor = "memcpy of the " + SizeName(output) + " output (ceiling)",
+       .target = target,
+       .kind = target > 0 ? "ratio" : "report"},
+      bytes, ours,
+      [&] {
+        auto block = bench::FreshBlock(output);
+        std::memcpy(block.get(), source.data(), output);
+        volatile char sink = block[output / 2];
+        (void)sink;
+      },
+      output);
+}
+
+// Base64 text in lines of 76 characters, each ended by CR LF, as MIME writes it.
+std::string MimeLines(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size() / 76 * 78 + 80);
+  for (size_t at = 0; at < text.size(); at += 76) lines.append(text, at, 76).append("\r\n");
+  return lines;
 }
 
 // Whether a group of rows runs: all do unless --only names another group.
@@ -135,7 +168,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 size_t IconvConvert(const char* to, const char* from, const std::string& in) {
   iconv_t cd = iconv_open(to, from);
-  std::unique_ptr<char[]> out(new char[in.size() * 2 + 16]);
+  auto out = bench::FreshBlock(in.size() * 2 + 16);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
   char* dst = out.get();
@@ -146,7 +179,7 @@ size_t IconvConvert(const char* to, const char* from, const std::string& in) {
 }
 
 size_t IcuConvert(const char* to, const char* from, const std::string& in) {
-  std::unique_ptr<char[]> out(new char[in.size() * 2 + 16]);
+  auto out = bench::FreshBlock(in.size() * 2 + 16);
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = ucnv_convert(to, from, out.get(), static_cast<int32_t>(in.size() * 2 + 16), in.data(),
                            static_cast<int32_t>(in.size()), &err);
@@ -205,37 +238,51 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     const std::string text = c.Result(c.b64enc, {&in});
     Arg encoded = Arg::Text(host, text);
     Expect(c.Result(c.b64dec, {&encoded}) == data, "base64 round trip");
-#ifdef _WIN32
+    const std::string enc = "澄砾BASE64编码, " + SizeName(n),
+                      dec = "澄砾BASE64解码, " + SizeName(n);
+    auto encode = [&] { lib.Call(c.b64enc, {&in}); };
+    auto decode = [&] { lib.Call(c.b64dec, {&encoded}); };
+    Expect(bench::PlainBase64Encode(data) == text.size() && bench::PlainBase64Decode(text) == n,
+           "base64 plain loops");
+    CompareWithCeiling(sink, s, enc, 0.85, n, text.size(), encode);
+    CompareWithCeiling(sink, s, dec, 0.85, text.size(), n, decode);
+    Compare(
+        sink, s, {.workload = enc, .anchor = "plain scalar loop (floor)", .kind = "report"}, n,
+        encode, [&] { bench::PlainBase64Encode(data); }, text.size());
+    Compare(
+        sink, s, {.workload = dec, .anchor = "plain scalar loop (floor)", .kind = "report"},
+        text.size(), decode, [&] { bench::PlainBase64Decode(text); }, n);
+    // The MIME form: 76-character lines ended by CR LF, beside the clean text's decoding.
+    const std::string mime = MimeLines(text);
+    Arg mimeArg = Arg::Text(host, mime);
+    Expect(c.Result(c.b64dec, {&mimeArg}) == data, "base64 decode of 76-column lines");
     Compare(
         sink, s,
-        {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "memcpy", .kind = "report"}, n,
-        [&] { lib.Call(c.b64enc, {&in}); }, [&] { std::string copy = data; });
-    Compare(
-        sink, s,
-        {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "memcpy", .kind = "report"}, n,
-        [&] { lib.Call(c.b64dec, {&encoded}); }, [&] { std::string copy = data; });
-#else
+        {.workload = "澄砾BASE64解码, 76-column CR LF lines",
+         .anchor = "ours on the same bytes without line breaks",
+         .target = 0.6},
+        text.size(), [&] { lib.Call(c.b64dec, {&mimeArg}); }, decode, n);
+#ifndef _WIN32
     {
       std::unique_ptr<char[]> out(new char[modp_b64_encode_len(n)]);
       size_t m = modp_b64_encode(out.get(), data.data(), n);
       Expect(text == std::string(out.get(), m), "base64 encode");
     }
+    // Its output goes into a block given the same advice as ours.
     Compare(
-        sink, s,
-        {.workload = "澄砾BASE64编码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5}, n,
-        [&] { lib.Call(c.b64enc, {&in}); },
+        sink, s, {.workload = enc, .anchor = "libmodpbase64", .target = 1.5}, n, encode,
         [&] {
-          std::unique_ptr<char[]> out(new char[modp_b64_encode_len(n)]);
+          auto out = bench::FreshBlock(modp_b64_encode_len(n));
           modp_b64_encode(out.get(), data.data(), n);
-        });
+        },
+        text.size());
     Compare(
-        sink, s,
-        {.workload = "澄砾BASE64解码, " + SizeName(n), .anchor = "libmodpbase64", .target = 1.5}, n,
-        [&] { lib.Call(c.b64dec, {&encoded}); },
+        sink, s, {.workload = dec, .anchor = "libmodpbase64", .target = 1.5}, text.size(), decode,
         [&] {
-          std::unique_ptr<char[]> out(new char[modp_b64_decode_len(text.size())]);
+          auto out = bench::FreshBlock(modp_b64_decode_len(text.size()));
           modp_b64_decode(out.get(), text.data(), text.size());
-        });
+        },
+        n);
     // coreutils runs as its own process, as a shell script would use it.
     if (!s.only.empty()) return;
     const std::string raw = TempPath("prisk-b64.bin"), b64 = TempPath("prisk-b64.txt");
@@ -278,43 +325,36 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       Arg escapedArg = Arg::Text(host, escaped);
       Expect(c.Result(c.urldec, {&escapedArg, &omit}) == input.text,
              std::string("url round trip ") + input.name);
-#ifdef _WIN32
+      const std::string encName = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name;
+      const std::string decName = std::string("澄砾URL解码 of the same, ") + input.name;
+      auto encode = [&] { lib.Call(c.urlenc, {&plain, &omit, &omit}); };
+      auto decode = [&] { lib.Call(c.urldec, {&escapedArg, &omit}); };
+      Expect(bench::PlainUrlEncode(input.text) == escaped.size() &&
+                 bench::PlainUrlDecode(escaped) == input.text.size(),
+             std::string("url one-pass loop ") + input.name);
       Compare(
-          sink, s,
-          {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name,
-           .anchor = "memcpy",
-           .kind = "report"},
-          input.text.size(),
-          [&] {
-            lib.Call(c.urlenc, {&plain, &omit, &omit});
-          },
-          [&] { std::string copy = input.text; });
+          sink, s, {.workload = encName, .anchor = "one-pass table loop", .target = 1.3},
+          input.text.size(), encode, [&] { bench::PlainUrlEncode(input.text); }, escaped.size());
       Compare(
-          sink, s,
-          {.workload = std::string("澄砾URL解码 of the same, ") + input.name,
-           .anchor = "memcpy",
-           .kind = "report"},
-          input.text.size(),
-          [&] {
-            lib.Call(c.urldec, {&escapedArg, &omit});
-          },
-          [&] { std::string copy = input.text; });
-#else
+          sink, s, {.workload = decName, .anchor = "one-pass table loop", .target = 1.3},
+          escaped.size(), decode, [&] { bench::PlainUrlDecode(escaped); }, input.text.size());
+#ifndef _WIN32
       // curl_easy_escape refuses outputs of 24 MB and more: it gets 1 MB pieces, appended into
-      // one text as our single call returns one.
+      // one text as our single call returns one. curl allocates its results itself, in memory
+      // without the large-page advice, so these rows are only reported.
       CURL* curl = curl_easy_init();
       Compare(
           sink, s,
           {.workload = std::string("澄砾URL编码, ") + SizeName(n) + " " + input.name,
            .anchor = "curl_easy_escape (1 MB pieces)",
-           .target = 3.0},
+           .kind = "report"},
           input.text.size(),
           [&] {
             lib.Call(c.urlenc, {&plain, &omit, &omit});
           },
           [&] {
             std::string out;
-            out.reserve(input.text.size() * 3);
+            out.reserve(escaped.size());
             for (size_t at = 0; at < input.text.size(); at += 1 << 20) {
               size_t len = std::min<size_t>(1 << 20, input.text.size() - at);
               char* e = curl_easy_escape(curl, input.text.data() + at, static_cast<int>(len));
@@ -326,7 +366,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
           sink, s,
           {.workload = std::string("澄砾URL解码 of the same, ") + input.name,
            .anchor = "curl_easy_unescape",
-           .target = 2.5},
+           .kind = "report"},
           input.text.size(),
           [&] {
             lib.Call(c.urldec, {&escapedArg, &omit});
@@ -350,6 +390,8 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     Arg utf8Arg = Arg::Bytes(host, utf8);
     Expect(c.Result(c.u2a, {&utf8Arg}) == gbk, "code page round trip");
 #ifdef _WIN32
+    // The DLL's conversions are these very calls, once each into the host's block, so the
+    // rows are reported beside them rather than held to a target.
     auto viaWide = [](UINT from, UINT to, const std::string& in) {
       int wide = MultiByteToWideChar(from, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
       std::unique_ptr<wchar_t[]> w(new wchar_t[wide]);
@@ -364,16 +406,30 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
         sink, s,
         {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
          .anchor = "MultiByteToWideChar + WideCharToMultiByte",
-         .target = 1.5},
+         .kind = "report"},
         n, [&] { lib.Call(c.a2u, {&ansi}); }, [&] { viaWide(936, CP_UTF8, gbk); });
     Compare(
         sink, s,
         {.workload = "澄砾UTF8转ANSI of the same",
          .anchor = "MultiByteToWideChar + WideCharToMultiByte",
-         .target = 1.5},
+         .kind = "report"},
         n, [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { viaWide(CP_UTF8, 936, utf8); });
 #else
     Expect(IconvConvert("UTF-8", "CP936", gbk) == utf8.size(), "iconv ANSI to UTF-8");
+    Expect(bench::PlainGbkToUtf8(gbk) == utf8.size() && bench::PlainUtf8ToGbk(utf8) == gbk.size(),
+           "code page plain loops");
+    Compare(
+        sink, s,
+        {.workload = "澄砾ANSI转UTF8, " + SizeName(n) + " Chinese",
+         .anchor = "plain 64K-entry table loop",
+         .target = 1.5},
+        n, [&] { lib.Call(c.a2u, {&ansi}); }, [&] { bench::PlainGbkToUtf8(gbk); }, utf8.size());
+    Compare(
+        sink, s,
+        {.workload = "澄砾UTF8转ANSI of the same",
+         .anchor = "plain 64K-entry table loop",
+         .target = 1.27},
+        utf8.size(), [&] { lib.Call(c.u2a, {&utf8Arg}); }, [&] { bench::PlainUtf8ToGbk(utf8); }, n);
     // The faster of iconv and ICU in each direction is the anchor.
     double iconvTo =
         bench::oursOnly ? 1 : bench::Median(s.reps, [&] { IconvConvert("UTF-8", "CP936", gbk); });

@@ -1,5 +1,5 @@
-// Fuzz target: the lenient Base64 decoder on any text, and encode-then-decode giving the bytes
-// back.
+// Fuzz target: the lenient Base64 decoder on any text, each vector path the processor runs held
+// to the table rounds, and encode-then-decode giving the bytes back on every path.
 #include <cstring>
 #include <memory>
 
@@ -17,16 +17,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every group of up to four characters gives at most three bytes.
   Check(out.length() <= static_cast<int32_t>((text.size() + 3) / 4 * 3 + (appendZero ? 1 : 0)),
         "decoded length bound");
-  // The wide path and the table path give the same bytes, each within the stated capacity.
+  // Every vector path this processor runs (SSSE3, AVX2) gives the bytes of the table rounds,
+  // each within the stated capacity; the text starts at the offset the flags give.
   const size_t capacity = prisk::Base64DecodeCapacity(text.size());
-  std::unique_ptr<uint8_t[]> wide(new uint8_t[capacity]), table(new uint8_t[capacity]);
-  const size_t w = prisk::DecodeBase64ToWith(true, text.data(), text.size(), wide.get());
-  const size_t t = prisk::DecodeBase64ToWith(false, text.data(), text.size(), table.get());
-  Check(w == t && std::memcmp(wide.get(), table.get(), w) == 0, "wide and table paths agree");
+  const size_t offset = flags >> 3;
+  std::unique_ptr<char[]> shifted(new char[offset + text.size()]);
+  std::memcpy(shifted.get() + offset, text.data(), text.size());
+  std::unique_ptr<uint8_t[]> table(new uint8_t[capacity]);
+  const size_t t =
+      prisk::DecodeBase64ToWith(prisk::Base64Path::kTable, text.data(), text.size(), table.get());
+  for (auto path : {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2}) {
+    if (!prisk::Base64PathAvailable(path)) continue;
+    std::unique_ptr<uint8_t[]> wide(new uint8_t[capacity]);
+    const size_t w =
+        prisk::DecodeBase64ToWith(path, shifted.get() + offset, text.size(), wide.get());
+    Check(w == t && std::memcmp(wide.get(), table.get(), w) == 0, "vector and table paths agree");
+  }
   // The same buffer again: the previous bytes are released first.
   prisk::DecodeBase64(text.c_str(), -1, appendZero, out);
 
   const std::string encoded = prisk::EncodeBase64(data, static_cast<int32_t>(size));
+  for (auto path : {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3}) {
+    if (!prisk::Base64PathAvailable(path)) continue;
+    std::string other(encoded.size(), '\0');
+    prisk::EncodeBase64ToWith(path, data, static_cast<int32_t>(size), other.data());
+    Check(other == encoded, "every encoding path gives the same text");
+  }
   Check(static_cast<int64_t>(encoded.size()) ==
             prisk::Base64EncodedLength(static_cast<int64_t>(size)),
         "encoded length");

@@ -6,8 +6,6 @@
 #include <climits>
 #include <cstring>
 
-#include "encoding/base64_blocks.h"
-
 namespace prisk {
 namespace {
 
@@ -84,10 +82,14 @@ inline void EncodeGroup(uint32_t bits, char* out) {
 }  // namespace
 
 void EncodeBase64To(const uint8_t* data, int32_t length, char* out) {
+  EncodeBase64ToWith(Base64FastestPath(), data, length, out);
+}
+
+void EncodeBase64ToWith(Base64Path path, const uint8_t* data, int32_t length, char* out) {
   if (length < 1) return;
   size_t n = static_cast<size_t>(length);
-  // The wide path where the processor has it, then the table rounds for the rest.
-  size_t i = EncodeBase64Blocks(data, n, out);
+  // The vector path, then the table rounds for the rest.
+  size_t i = EncodeBase64Blocks(path, data, n, out);
   out += i / 3 * 4;
   // Four groups per round: one 12-byte stretch read as three big-endian words.
   for (; i + 12 <= n; i += 12, out += 16) {
@@ -124,11 +126,11 @@ std::string EncodeBase64(const void* data, int32_t length) {
   return text;
 }
 
-size_t DecodeBase64ToWith(bool wide, const char* text, size_t n, uint8_t* out) {
+size_t DecodeBase64ToWith(Base64Path path, const char* text, size_t n, uint8_t* out) {
   if (text == nullptr || n == 0) return 0;
   const auto* s = reinterpret_cast<const uint8_t*>(text);
   uint8_t* o = out;
-  wide = wide && Base64CleanBlocksAvailable();
+  const bool wide = path != Base64Path::kTable;
   // Without the wide path the table rounds run until a character needs care; with it they
   // only carry the decoding past the block that stopped it.
   const int tableRounds = wide ? 2 : INT_MAX;
@@ -150,13 +152,13 @@ size_t DecodeBase64ToWith(bool wide, const char* text, size_t n, uint8_t* out) {
   };
   while (p + lag < n) {
     const size_t stop = n - lag;
-    // Wide path: runs of clean characters. Every group written so far took four consumed
-    // characters for at most three bytes, so keeping four characters back keeps its sixteen-byte
-    // stores inside the capacity.
+    // Wide path: runs of clean characters and the line breaks between them. Every group
+    // written so far took four consumed characters for at most three bytes, so keeping four
+    // characters back keeps its stores, four bytes past its groups, inside the capacity.
     if (wide && p + kWideReserve < stop) {
-      const size_t used = DecodeBase64CleanBlocks(s + p, stop - p - kWideReserve, o);
-      p += used;
-      o += used / 4 * 3;
+      const Base64BlocksDecoded done = DecodeBase64Blocks(path, s + p, stop - p - kWideReserve, o);
+      p += done.used;
+      o += done.written;
     }
     // Quick path: whole groups inside the text with no character that needs care.
     int rounds = 0;
@@ -218,7 +220,7 @@ size_t DecodeBase64ToWith(bool wide, const char* text, size_t n, uint8_t* out) {
 }
 
 size_t DecodeBase64To(const char* text, size_t length, uint8_t* out) {
-  return DecodeBase64ToWith(true, text, length, out);
+  return DecodeBase64ToWith(Base64FastestPath(), text, length, out);
 }
 
 void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffer& out) {

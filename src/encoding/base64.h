@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "encoding/base64_blocks.h"
+
 namespace prisk {
 
 // The number of characters EncodeBase64 writes for `length` bytes (0 for a length below 1).
@@ -15,6 +17,9 @@ inline int64_t Base64EncodedLength(int64_t length) { return length < 1 ? 0 : (le
 // Writes the Base64 text of `length` bytes to `out` (Base64EncodedLength(length) characters, no
 // terminator, no line breaks).
 void EncodeBase64To(const uint8_t* data, int32_t length, char* out);
+// The same on the given path (one this processor runs); the tests hold every path to the same
+// text.
+void EncodeBase64ToWith(Base64Path path, const uint8_t* data, int32_t length, char* out);
 
 // The Base64 text of `length` bytes; empty when the length is below 1.
 std::string EncodeBase64(const void* data, int32_t length);
@@ -44,9 +49,9 @@ inline size_t Base64DecodeCapacity(size_t length) { return (length + 3) / 4 * 3 
 // bytes) by the rules of DecodeBase64 below and returns the number of bytes decoded.
 size_t DecodeBase64To(const char* text, size_t length, uint8_t* out);
 
-// The same with the wide path for runs of clean characters on (where the processor has it) or
-// off; the tests hold both to the same bytes.
-size_t DecodeBase64ToWith(bool wide, const char* text, size_t length, uint8_t* out);
+// The same on the given path (one this processor runs); the tests hold every path to the same
+// bytes.
+size_t DecodeBase64ToWith(Base64Path path, const char* text, size_t length, uint8_t* out);
 
 // Decodes `length` characters of `text` (-1: up to its NUL) into `out`. Characters outside the
 // alphabet, "=" in the first two places of a group and CR or LF inside a group all count as

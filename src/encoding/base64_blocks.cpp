@@ -1,7 +1,8 @@
-// The wide Base64 paths. Decoding: nibble lookups check and translate sixteen characters at
-// once, two multiply-adds pack their six-bit values, and one shuffle orders the twelve bytes.
-// Encoding: one shuffle spreads twelve bytes over four 32-bit lanes, multiplies move each six-bit
-// value into a byte of its own, and a lookup by value range adds the offset to its character.
+// The SSSE3 Base64 loops and the choice of path. Decoding: nibble lookups check and translate
+// sixteen characters at once, two multiply-adds pack their six-bit values, and one shuffle orders
+// the twelve bytes. Encoding: one shuffle spreads twelve bytes over four 32-bit lanes, multiplies
+// move each six-bit value into a byte of its own, and a lookup by value range adds the offset to
+// its character.
 #include "encoding/base64_blocks.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -12,14 +13,12 @@ namespace prisk {
 
 #if defined(__i386__) || defined(__x86_64__)
 
-namespace {
-
 // Characters are classified by their two nibbles: a character is in the alphabet when the
 // low-nibble class and the high-nibble class share no bit. The high nibble then selects the
 // offset from the character to its value ("/" shares its nibble with "+" and is moved one
 // row down).
-__attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, size_t limit,
-                                                          uint8_t* out) {
+__attribute__((target("ssse3"))) Base64BlocksDecoded DecodeBase64Ssse3(const uint8_t* text,
+                                                                       size_t limit, uint8_t* out) {
   const __m128i lowClass = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                          0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
   const __m128i highClass = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
@@ -27,6 +26,7 @@ __attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, s
   const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i mask2F = _mm_set1_epi8(0x2F);
   const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  uint8_t* const start = out;
   size_t done = 0;
   while (done + 16 <= limit) {
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + done));
@@ -35,7 +35,8 @@ __attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, s
     const __m128i low = _mm_and_si128(chars, mask2F);
     const __m128i classes =
         _mm_and_si128(_mm_shuffle_epi8(lowClass, low), _mm_shuffle_epi8(highClass, high));
-    if (_mm_movemask_epi8(_mm_cmpgt_epi8(classes, _mm_setzero_si128())) != 0) break;
+    const unsigned stops =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(classes, _mm_setzero_si128())));
     const __m128i slash = _mm_cmpeq_epi8(chars, mask2F);
     const __m128i values =
         _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(slash, high)));
@@ -43,13 +44,20 @@ __attribute__((target("ssse3"))) size_t DecodeBlocksSsse3(const uint8_t* text, s
     const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
     const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(groups, order));
+    // A stopped block is stored all the same: the bytes of its whole groups are right, and
+    // the rest lies in the room behind them that the next step overwrites.
+    if (stops != 0) {
+      if (!PassBlockStop(text, limit, static_cast<unsigned>(__builtin_ctz(stops)), done, out))
+        break;
+      continue;
+    }
     out += 12;
     done += 16;
   }
-  return done;
+  return {done, static_cast<size_t>(out - start)};
 }
 
-__attribute__((target("ssse3"))) size_t EncodeBlocksSsse3(const uint8_t* data, size_t length,
+__attribute__((target("ssse3"))) size_t EncodeBase64Ssse3(const uint8_t* data, size_t length,
                                                           char* out) {
   // Each lane gets the bytes of one group in the order b1 b0 b2 b1.
   const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
@@ -79,27 +87,48 @@ __attribute__((target("ssse3"))) size_t EncodeBlocksSsse3(const uint8_t* data, s
   return done;
 }
 
-}  // namespace
-
-size_t EncodeBase64Blocks(const uint8_t* data, size_t length, char* out) {
-  return Base64CleanBlocksAvailable() ? EncodeBlocksSsse3(data, length, out) : 0;
+Base64Path Base64FastestPath() {
+  static const Base64Path fastest = __builtin_cpu_supports("avx2")    ? Base64Path::kAvx2
+                                    : __builtin_cpu_supports("ssse3") ? Base64Path::kSsse3
+                                                                      : Base64Path::kTable;
+  return fastest;
 }
 
-bool Base64CleanBlocksAvailable() {
-  static const bool available = __builtin_cpu_supports("ssse3");
-  return available;
+size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out) {
+  switch (path) {
+    case Base64Path::kAvx2:
+      return EncodeBase64Avx2(data, length, out);
+    case Base64Path::kSsse3:
+      return EncodeBase64Ssse3(data, length, out);
+    default:
+      return 0;
+  }
 }
 
-size_t DecodeBase64CleanBlocks(const uint8_t* text, size_t limit, uint8_t* out) {
-  return Base64CleanBlocksAvailable() ? DecodeBlocksSsse3(text, limit, out) : 0;
+Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, size_t limit,
+                                       uint8_t* out) {
+  switch (path) {
+    case Base64Path::kAvx2:
+      return DecodeBase64Avx2(text, limit, out);
+    case Base64Path::kSsse3:
+      return DecodeBase64Ssse3(text, limit, out);
+    default:
+      return {0, 0};
+  }
 }
 
 #else
 
-bool Base64CleanBlocksAvailable() { return false; }
-size_t DecodeBase64CleanBlocks(const uint8_t*, size_t, uint8_t*) { return 0; }
-size_t EncodeBase64Blocks(const uint8_t*, size_t, char*) { return 0; }
+Base64Path Base64FastestPath() { return Base64Path::kTable; }
+size_t EncodeBase64Blocks(Base64Path, const uint8_t*, size_t, char*) { return 0; }
+Base64BlocksDecoded DecodeBase64Blocks(Base64Path, const uint8_t*, size_t, uint8_t*) {
+  return {0, 0};
+}
 
 #endif
+
+bool Base64PathAvailable(Base64Path path) {
+  return static_cast<int>(path) <= static_cast<int>(Base64FastestPath());
+}
 
 }  // namespace prisk

@@ -1,5 +1,6 @@
-// The wide Base64 paths: twelve bytes encoded, or sixteen alphabet characters decoded, at a time
-// in vector registers.
+// The wide Base64 paths: groups of bytes encoded, or runs of alphabet characters decoded, many at
+// a time in vector registers (SSSE3: sixteen characters a step; AVX2: thirty-two, two steps a
+// round), chosen at run time by what the processor has.
 #pragma once
 
 #include <cstddef>
@@ -7,19 +8,58 @@
 
 namespace prisk {
 
-// Decodes sixteen-character blocks of `text` while every character of a block is in the
-// alphabet (no "=", line break or other byte), each into twelve bytes at `out`, and returns
-// how many characters it decoded (a multiple of 16). A block is only started while `limit`
-// characters leave room for it; each block stores sixteen bytes, so `out` needs four spare bytes
-// behind the last twelve. Returns 0 at once where the processor lacks SSSE3.
-size_t DecodeBase64CleanBlocks(const uint8_t* text, size_t limit, uint8_t* out);
+// How the codec computes: the table rounds alone, or a vector path with the table rounds for
+// what it leaves. Each gives the same bytes; the tests hold every path to the table rounds.
+enum class Base64Path { kTable, kSsse3, kAvx2 };
 
-// Whether DecodeBase64CleanBlocks decodes anything on this processor.
-bool Base64CleanBlocksAvailable();
+// The fastest path this processor runs.
+Base64Path Base64FastestPath();
+// Whether this processor runs `path`.
+bool Base64PathAvailable(Base64Path path);
 
-// Encodes groups of twelve bytes while sixteen bytes of `data` can be read from the group's
-// start, each into sixteen characters at `out`, and returns how many bytes it encoded (a
-// multiple of 12; 0 where the processor lacks SSSE3).
-size_t EncodeBase64Blocks(const uint8_t* data, size_t length, char* out);
+struct Base64BlocksDecoded {
+  size_t used;     // characters taken, line breaks included
+  size_t written;  // bytes written
+};
+
+// Decodes blocks of alphabet characters (no "=" or other byte) of `text`, each block of sixteen
+// (SSSE3) or thirty-two (AVX2) characters into three bytes for every four at `out`. A block that
+// a CR or LF stops where a group starts gives its whole groups, and the run of CR and LF there
+// is skipped, as the table rounds skip line breaks where a group would start, so text broken
+// into lines stays on this path. It ends at any other stop, leaving that group to the table
+// rounds. A block is only started while `limit` characters leave room for it; each block may
+// store four bytes past its last whole group, so `out` needs four spare bytes behind the bytes
+// the characters up to `limit` give. Nothing is decoded on the table path.
+Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, size_t limit,
+                                       uint8_t* out);
+
+// Encodes groups of bytes while the path's reads stay inside `length` (SSSE3: twelve bytes a
+// step, sixteen read; AVX2: twenty-four a step, twenty-eight read), four characters for every
+// three bytes at `out`, and returns how many bytes it encoded (a multiple of 12; 0 on the table
+// path).
+size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out);
+
+#if defined(__i386__) || defined(__x86_64__)
+// The vector loops themselves, for the dispatch above (base64_blocks.cpp, base64_avx2.cpp).
+Base64BlocksDecoded DecodeBase64Ssse3(const uint8_t* text, size_t limit, uint8_t* out);
+size_t EncodeBase64Ssse3(const uint8_t* data, size_t length, char* out);
+Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text, size_t limit, uint8_t* out);
+size_t EncodeBase64Avx2(const uint8_t* data, size_t length, char* out);
+
+// After a vector block that some character stopped at place `stop` (the first place whose
+// character is not in the alphabet; `at` is the block's start), moves past the block's whole
+// groups before it and, where the stop is a CR or LF at the start of a group, past the run of
+// line breaks there. Returns whether the vector loop goes on.
+inline bool PassBlockStop(const uint8_t* text, size_t limit, unsigned stop, size_t& at,
+                          uint8_t*& out) {
+  const unsigned whole = stop & ~3u;
+  at += whole;
+  out += whole / 4 * 3;
+  if (whole != stop) return false;
+  const size_t from = at;
+  while (at < limit && (text[at] == '\r' || text[at] == '\n')) ++at;
+  return at != from;
+}
+#endif
 
 }  // namespace prisk

@@ -20,21 +20,26 @@ constexpr int64_t kUnusedSlack = 64;
 // takes `bound` bytes, the `slack` bytes a composition may store past its result, and the NUL;
 // the part the text leaves unused is never written. Where that is more than half the text's
 // length, the text moves to a block of its size, so no block is more than half as large again
-// as its text. When the bound is past the host's limit, or the result does not fit it (an ANSI
-// code page other than 936), the size is asked for first and `exact` converts into a block of
-// that size.
+// as its text. Null when the bound is past the host's limit or the result does not fit it.
+template <class Compose>
+HostText ComposeIntoBoundBlock(Compose compose, const char* bytes, int32_t count, int64_t bound,
+                               int32_t slack) {
+  if (bound >= INT32_MAX - slack) return nullptr;
+  const auto capacity = static_cast<int32_t>(bound) + slack;
+  auto* block = static_cast<char*>(HostAlloc(capacity + 1));
+  if (block == nullptr) return nullptr;
+  const int32_t length = compose(bytes, count, block, capacity);
+  if (length > 0) return AdoptHostText(block, length, bound - length <= length / 2 + kUnusedSlack);
+  HostFree(block);
+  return nullptr;
+}
+
+// As ComposeIntoBoundBlock; where that gives nothing (an ANSI code page other than 936 may not
+// fit the bound), the size is asked for first and `exact` converts into a block of that size.
 template <class Compose, class Exact>
 HostText ComposeIntoHostText(Compose compose, Exact exact, const char* bytes, int32_t count,
                              int64_t bound, int32_t slack) {
-  if (bound < INT32_MAX - slack) {
-    const auto capacity = static_cast<int32_t>(bound) + slack;
-    auto* block = static_cast<char*>(HostAlloc(capacity + 1));
-    if (block == nullptr) return nullptr;
-    const int32_t length = compose(bytes, count, block, capacity);
-    if (length > 0)
-      return AdoptHostText(block, length, bound - length <= length / 2 + kUnusedSlack);
-    HostFree(block);
-  }
+  if (HostText text = ComposeIntoBoundBlock(compose, bytes, count, bound, slack)) return text;
   const int32_t length = exact(bytes, count, nullptr, 0);
   if (length <= 0 || length == INT32_MAX) return nullptr;
   auto* block = static_cast<char*>(HostAlloc(length + 1));
@@ -55,7 +60,17 @@ PRISK_DEFINE_COMMAND(PriskANSItoUTF8) {
   if (text.empty() || text.size() > INT32_MAX) return;
   // The EPL text holds the UTF-8 bytes; the host treats them as ordinary text bytes.
   const auto count = static_cast<int32_t>(text.size());
-  // Each character is stored as three bytes, two more than the result may need.
+  // A character of code page 936 gives at most three bytes for its two, so nearly every text
+  // fits half as much again as its bytes and converts in one pass, without reading it first to
+  // size the block. Only where it does not (lone bytes 80 or FF, three bytes each, in text with
+  // little ASCII; or another ANSI code page) is the block sized by the bound that holds. The
+  // composition may store two bytes past its result.
+  const int64_t usual = (static_cast<int64_t>(count) * 3 + 1) / 2;
+  if (HostText usualBlock =
+          ComposeIntoBoundBlock(platform::AnsiToUtf8WithSlack, text.data(), count, usual, 2)) {
+    result->text = usualBlock;
+    return;
+  }
   result->text = ComposeIntoHostText(platform::AnsiToUtf8WithSlack, platform::AnsiToUtf8,
                                      text.data(), count, AnsiToUtf8Bound(text.data(), count), 2);
 }

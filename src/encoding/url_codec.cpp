@@ -47,7 +47,7 @@ constexpr std::array<int8_t, 256> MakeHexValues() {
 constexpr auto kHexValues = MakeHexValues();
 
 // Bytes the encoder's table loop takes after the wide path stopped, before it tries again.
-constexpr size_t kTableRun = 32;
+constexpr size_t kTableRun = 64;
 
 }  // namespace
 
@@ -75,6 +75,18 @@ size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out)
     }
     // Past the block that stopped the wide path (or all of it without one).
     const size_t end = wide ? std::min(stored, i + kTableRun) : stored;
+    // Four bytes a round: their four places follow from the lengths alone, so the stores do
+    // not wait on one another, and the output moves once a round.
+    for (; i + 4 <= end; i += 4) {
+      const uint32_t a = images[bytes[i]], b = images[bytes[i + 1]], c = images[bytes[i + 2]],
+                     d = images[bytes[i + 3]];
+      const size_t la = a >> 24, lb = b >> 24, lc = c >> 24;
+      std::memcpy(o, &a, 4);
+      std::memcpy(o + la, &b, 4);
+      std::memcpy(o + la + lb, &c, 4);
+      std::memcpy(o + la + lb + lc, &d, 4);
+      o += la + lb + lc + (d >> 24);
+    }
     for (; i < end; ++i) {
       uint32_t image = images[bytes[i]];
       std::memcpy(o, &image, 4);  // little-endian: the escape's characters in order

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "encoding/base64.h"
 #include "support/host_session.h"
@@ -209,13 +210,22 @@ TEST(Base64Codec, DecoderMatchesRulesOnMixedInput) {
   }
 }
 
-// Decodes with the wide path on or off into a buffer of exactly the stated capacity, so the
-// address sanitizer sees any store beyond it.
-std::string DecodeWith(bool wide, const std::string& text) {
+// Decodes on one path into a buffer of exactly the stated capacity, so the address sanitizer
+// sees any store beyond it.
+std::string DecodeWith(prisk::Base64Path path, const std::string& text) {
   std::unique_ptr<uint8_t[]> out(new uint8_t[prisk::Base64DecodeCapacity(text.size())]);
-  size_t n = prisk::DecodeBase64ToWith(wide, text.data(), text.size(), out.get());
+  size_t n = prisk::DecodeBase64ToWith(path, text.data(), text.size(), out.get());
   return std::string(reinterpret_cast<const char*>(out.get()), n);
 }
+
+// The vector paths this processor runs.
+std::vector<prisk::Base64Path> WidePaths() {
+  std::vector<prisk::Base64Path> paths;
+  for (auto path : {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2})
+    if (prisk::Base64PathAvailable(path)) paths.push_back(path);
+  return paths;
+}
+constexpr prisk::Base64Path kTable = prisk::Base64Path::kTable;
 
 // The wide path takes sixteen clean characters at a time: every byte that stops it, at every
 // place of a block, in texts of lengths around the block and reserve sizes, must leave the same
@@ -233,7 +243,8 @@ TEST(Base64Codec, WidePathMatchesRulesAroundEveryStop) {
                             48, 49, 52, 63, 64, 65, 80, 96, 100, 128, 131, 160, 200};
   for (size_t length : lengths) {
     const std::string base = clean.substr(0, length);
-    ASSERT_EQ(ToHex(DecodeWith(true, base)), ToHex(DecodeByRules(base, false))) << length;
+    for (auto path : WidePaths())
+      ASSERT_EQ(ToHex(DecodeWith(path, base)), ToHex(DecodeByRules(base, false))) << length;
     for (size_t at = 0; at < std::min<size_t>(length, 64); ++at) {
       for (char stop : stops) {
         std::string text = base;
@@ -241,8 +252,11 @@ TEST(Base64Codec, WidePathMatchesRulesAroundEveryStop) {
         // A second stop at the end of the first block behind it.
         if (stop == '=' && at + 20 < length) text[at + 20] = '\n';
         const std::string expected = ToHex(DecodeByRules(text, false));
-        ASSERT_EQ(ToHex(DecodeWith(true, text)), expected) << length << " " << at << " " << +stop;
-        ASSERT_EQ(ToHex(DecodeWith(false, text)), expected) << length << " " << at;
+        for (auto path : WidePaths()) {
+          ASSERT_EQ(ToHex(DecodeWith(path, text)), expected)
+              << length << " " << at << " " << +stop << " path " << static_cast<int>(path);
+        }
+        ASSERT_EQ(ToHex(DecodeWith(kTable, text)), expected) << length << " " << at;
       }
     }
   }
@@ -257,15 +271,15 @@ TEST(Base64Codec, WidePathMatchesTablePathOnLongTexts) {
     const size_t size = 1000 + random() % 5000;
     for (size_t i = 0; i < size; ++i) data += static_cast<char>(random());
     std::string encoded = prisk::EncodeBase64(data.data(), static_cast<int32_t>(data.size()));
-    ASSERT_EQ(DecodeWith(true, encoded), data);
+    for (auto path : WidePaths()) ASSERT_EQ(DecodeWith(path, encoded), data);
     std::string text;
     for (size_t at = 0; at < encoded.size(); at += 76)
       text += encoded.substr(at, 76) + (round % 2 ? "\r\n" : "\n");
     for (int junk = 0; junk < round % 5; ++junk)
       text[random() % text.size()] = static_cast<char>(random());
     const std::string expected = ToHex(DecodeByRules(text, false));
-    ASSERT_EQ(ToHex(DecodeWith(true, text)), expected) << round;
-    ASSERT_EQ(ToHex(DecodeWith(false, text)), expected) << round;
+    for (auto path : WidePaths()) ASSERT_EQ(ToHex(DecodeWith(path, text)), expected) << round;
+    ASSERT_EQ(ToHex(DecodeWith(kTable, text)), expected) << round;
   }
 }
 

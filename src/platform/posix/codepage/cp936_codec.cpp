@@ -112,13 +112,104 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
     if constexpr (kMode == Mode::kChecked) {
       if (capacity - written < n) return 0;
       for (int64_t k = 0; k < n; ++k) out[written + k] = static_cast<char>(packed >> (8 * k));
-    } else if constexpr (kMode == Mode::kUnchecked) {
-      // Room for three bytes per input byte: every step may store three.
-      std::memcpy(out + written, &packed, 3);
     }
     written += n;
   }
   return written > INT32_MAX ? 0 : static_cast<int32_t>(written);
+}
+
+// Code page 936 to UTF-8 as the commands run it, into `capacity` bytes: a character a step,
+// the ASCII test only where an ASCII byte starts, each character stored as one word of four
+// bytes (eight for a run of ASCII) while that much room is left, and byte by byte after that.
+// Returns 0 when the result needs more than `capacity - slack` bytes; nothing is stored past
+// `capacity`.
+int32_t Cp936ToUtf8Fast(const unsigned char* s, const unsigned char* end, char* out,
+                        int64_t capacity, int64_t slack) {
+  const Tables& t = GetTables();
+  const uint32_t* const pair = t.utf8Pair;
+  const uint32_t* const single = t.utf8Single;
+  char* o = out;
+  if (capacity >= 8) {
+    char* const wideEnd = out + capacity - 8;
+    char* const quadEnd = out + capacity - 16;
+    while (end - s >= 2 && o <= wideEnd) {
+      // Four characters of two bytes each that give three bytes each (nearly all of Chinese
+      // text): four independent lookups and stores at fixed places, with no step waiting on
+      // the length of the one before. Eight bytes with the high bit set and a lead byte (not
+      // 80 or FF) in every even place are four pairs, none with a zero trail byte.
+      if (end - s >= 8 && o <= quadEnd) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        constexpr uint64_t kHigh = 0x8080808080808080ull, kLane = 0x0100010001000100ull;
+        const uint64_t leads = w & 0x00FF00FF00FF00FFull;
+        if ((w & kHigh) == kHigh && ((leads + 0x007F007F007F007Full) & kLane) == kLane &&
+            ((leads + 0x0001000100010001ull) & kLane) == 0) {
+          const auto code = [w](int i) {
+            return static_cast<unsigned>((w >> (16 * i)) & 0xFF) << 8 |
+                   static_cast<unsigned>((w >> (16 * i + 8)) & 0xFF);
+          };
+          const uint32_t p0 = pair[code(0)], p1 = pair[code(1)], p2 = pair[code(2)],
+                         p3 = pair[code(3)];
+          if (((p0 & p1 & p2 & p3) >> 24) == 3) {
+            std::memcpy(o, &p0, 4);
+            std::memcpy(o + 3, &p1, 4);
+            std::memcpy(o + 6, &p2, 4);
+            std::memcpy(o + 9, &p3, 4);
+            o += 12;
+            s += 8;
+            continue;
+          }
+        }
+      }
+      const unsigned b = s[0];
+      uint32_t packed;
+      if (b >= 0x80) {
+        // A lead byte and its trail, unless the trail is zero: then the lead byte alone.
+        if (IsLeadByte(b) && s[1] != 0) {
+          packed = pair[(b << 8) | s[1]];
+          s += 2;
+        } else {
+          packed = single[b];
+          ++s;
+        }
+      } else {
+        if (end - s >= 8 && utf8::AsciiRun8(s)) {
+          std::memcpy(o, s, 8);
+          o += 8;
+          s += 8;
+          continue;
+        }
+        if (b == 0) {
+          s = end;  // the second step reads the units up to the first zero unit
+          break;
+        }
+        *o++ = static_cast<char>(b);
+        ++s;
+        continue;
+      }
+      std::memcpy(o, &packed, 4);  // little-endian: the character's bytes in order
+      o += packed >> 24;
+    }
+  }
+  const int64_t room = capacity - slack;
+  while (s < end) {
+    const unsigned b = *s;
+    uint32_t packed;
+    if (IsLeadByte(b) && end - s >= 2 && s[1] != 0) {
+      packed = pair[(b << 8) | s[1]];
+      s += 2;
+    } else {
+      if (b == 0) break;
+      packed = single[b];
+      ++s;
+    }
+    const int64_t n = packed >> 24;
+    if (room - (o - out) < n) return 0;
+    for (int64_t k = 0; k < n; ++k) o[k] = static_cast<char>(packed >> (8 * k));
+    o += n;
+  }
+  const int64_t written = o - out;
+  return written > room || written > INT32_MAX ? 0 : static_cast<int32_t>(written);
 }
 
 template <Mode kMode>
@@ -201,14 +292,14 @@ int32_t ToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
   if (capacity == 0) return Cp936ToUtf8<Mode::kCount>(s, s + count, nullptr, 0);
   if (capacity >= static_cast<int64_t>(count) * 3)
-    return Cp936ToUtf8<Mode::kUnchecked>(s, s + count, out, capacity);
+    return Cp936ToUtf8Fast(s, s + count, out, capacity, 0);
   return Cp936ToUtf8<Mode::kChecked>(s, s + count, out, capacity);
 }
 
 int32_t ToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity) {
   if (bytes == nullptr || count <= 0 || capacity <= 0) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-  return Cp936ToUtf8<Mode::kUnchecked>(s, s + count, out, capacity);
+  return Cp936ToUtf8Fast(s, s + count, out, capacity, 2);
 }
 
 int32_t FromUtf8(const char* bytes, int32_t count, char* out, int32_t capacity) {

@@ -22,8 +22,9 @@ int32_t FromWide(const char16_t* units, int32_t count, char* out, int32_t capaci
 // so each unit converts on its own; the result ends before the first zero unit. Same size
 // query and capacity rules as above.
 int32_t ToUtf8(const char* bytes, int32_t count, char* out, int32_t capacity);
-// As ToUtf8 into `capacity` bytes the caller knows hold the result and two bytes more: each
-// character is stored as three bytes, so up to two bytes past the result may be overwritten.
+// As ToUtf8, for a result of at most `capacity - 2` bytes (0 when it needs more): characters
+// are stored as whole words while the room allows, so the bytes after the result, up to
+// `capacity`, may be overwritten.
 int32_t ToUtf8WithSlack(const char* bytes, int32_t count, char* out, int32_t capacity);
 int32_t FromUtf8(const char* bytes, int32_t count, char* out, int32_t capacity);
 
