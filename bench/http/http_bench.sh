@@ -116,7 +116,7 @@ row main "澄砾HTTP读文件, $big_mb MB: peak memory" "libcurl, write callback
   1.3 max "$rss_x" "$((rss_ours / 1024)) MB"
 read -r t_loop t_runs < <(alternate "$bench_bin/curl_loop" "$small" "$count" -- \
   "$linux_bin/eplhost" run "$script")
-printf '%s x 1 KB  libcurl loop %5s s   eplhost %5s s   rate ratio %s (>= 0.8)\n' \
+printf '%s x 1 KB  libcurl loop %5s s   eplhost %5s s   rate ratio %s (report; the target is in-process)\n' \
   "$count" "$t_loop" "$t_runs" "$(ratio "$t_loop" "$t_runs")"
 row main "$count sequential 1 KB GETs, new connection each" "libcurl loop, fresh easy handle per request" \
   "$(echo "scale=0; $count / $t_runs" | bc -l) GET/s" "$(echo "scale=0; $count / $t_loop" | bc -l) GET/s" \
