@@ -23,11 +23,6 @@ void WriteOutputs(const http::HttpJob& job, int32_t argCount, HostValue* args) {
   if (argCount > kHeadersOutArg) SetOutputText(args[kHeadersOutArg], job.rawHeaders);
 }
 
-HostBytes* BodyBytes(const http::HttpJob& job) {
-  if (job.responseBody.empty()) return nullptr;
-  return MakeHostBytes(job.responseBody.data(), static_cast<int32_t>(job.responseBody.size()));
-}
-
 bool ContainsUtf8Charset(std::string contentType) {
   for (char& c : contentType) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -60,8 +55,9 @@ HostText BodyText(const http::HttpJob& job) {
 
 PRISK_DEFINE_COMMAND(PriskGetHttpFile) {
   http::HttpJob job;
+  job.bodyToHost = true;
   http::PrepareHttpJob(args, argCount, job, true, 0);
-  result->bytes = BodyBytes(job);
+  result->bytes = http::TakeBodyBytes(job);
   WriteOutputs(job, argCount, args);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "http/set_cookie_values.h"
@@ -67,8 +68,6 @@ void AppendUnlessPresent(std::string& block, std::string_view searched, std::str
 // bounded so that a connection lost mid-body still leaves what came before its last piece.
 constexpr size_t kReadPiece = 256 * 1024;
 constexpr size_t kMaxReadPiece = 1024 * 1024;
-// The host takes a byte set's length as a signed 32-bit number.
-constexpr size_t kMaxBodySize = std::numeric_limits<int32_t>::max() - 64;
 
 }  // namespace
 
@@ -273,6 +272,15 @@ bool HttpExchange::ReadBody() {
       body_.capacity() >= platform::kLargeBlockSize) {
     platform::AdviseLargeBlock(body_.spare(), body_.capacity());
   }
+  ReadRest();
+  if (body_.empty()) {
+    body_.Reset();
+    return false;
+  }
+  return true;
+}
+
+void HttpExchange::ReadRest() {
   for (;;) {
     uint32_t read = 0;
     if (body_.spareSize() == 0 && !body_.empty()) {
@@ -290,11 +298,50 @@ bool HttpExchange::ReadBody() {
     }
     body_.Commit(read);
   }
-  if (body_.empty()) {
-    body_.Reset();
-    return false;
+}
+
+size_t HttpExchange::ReadBodyInto(uint8_t* region, size_t capacity, inet::WriteGate& gate,
+                                  bool& overflowed) {
+  body_.Reset();
+  overflowed = false;
+  if (request_ == nullptr) return 0;
+  // A client that fills the buffer in one blocking call cannot be stopped halfway: it reads
+  // into a private piece, and only the copy into the region passes the gate.
+  const bool throughGate = client_.ReadsThroughGate();
+  std::unique_ptr<uint8_t[]> bounce;
+  if (!throughGate) bounce.reset(new uint8_t[kReadPiece]);
+  size_t got = 0;
+  while (got < capacity) {
+    uint32_t read = 0;
+    if (throughGate) {
+      size_t piece = capacity - got < kMaxReadPiece ? capacity - got : kMaxReadPiece;
+      if (!client_.ReadGated(request_, region + got, static_cast<uint32_t>(piece), &read, gate) ||
+          read == 0) {
+        return got;
+      }
+    } else {
+      size_t piece = capacity - got < kReadPiece ? capacity - got : kReadPiece;
+      if (!client_.Read(request_, bounce.get(), static_cast<uint32_t>(piece), &read) ||
+          read == 0 || !gate.Enter()) {
+        return got;
+      }
+      std::memcpy(region + got, bounce.get(), read);
+      gate.Leave();
+    }
+    got += read;
   }
-  return true;
+  // The region is full (the announced length has come): a body that goes on continues in the
+  // private buffer, the region's bytes first.
+  uint8_t probe[4096];
+  uint32_t read = 0;
+  if (!client_.Read(request_, probe, sizeof probe, &read) || read == 0) return got;
+  if (!body_.Reserve(got + read) || !gate.Enter()) return got;
+  body_.Append(region, got, kMaxBodySize);
+  gate.Leave();
+  overflowed = true;
+  // Past the size cap the body ends where it stood, as a growing buffer's would.
+  if (body_.Append(probe, read, kMaxBodySize)) ReadRest();
+  return got;
 }
 
 }  // namespace prisk::http

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ inline constexpr std::string_view kDefaultAcceptEncodingLine = "Accept-Encoding:
 inline constexpr std::string_view kFormContentTypeLine =
     "Content-Type: application/x-www-form-urlencoded";
 
+// The host takes a byte set's length as a signed 32-bit number.
+inline constexpr size_t kMaxBodySize = std::numeric_limits<int32_t>::max() - 64;
+
 // Every platform time-out (connect, send, receive), in milliseconds.
 inline constexpr uint32_t kPlatformTimeoutMs = 90000;
 
@@ -42,6 +46,10 @@ class HttpExchange {
                    int32_t bodyLength);
   // True when at least one byte was read; a read failing after some data keeps what came.
   bool ReadBody();
+  // Reads the body into `region` (`capacity` bytes, behind `gate`) and returns how many came.
+  // A body that goes on past the region (a Content-Length that understated it) ends up whole in
+  // body() instead, with `overflowed` set; a refusal of the gate ends the read.
+  size_t ReadBodyInto(uint8_t* region, size_t capacity, inet::WriteGate& gate, bool& overflowed);
   void CloseHandles();
 
   // The header block SendRequest sends: the caller's lines completed with CR LF, then each
@@ -72,6 +80,7 @@ class HttpExchange {
 
  private:
   void SplitUrl(inet::UrlParts& parts);
+  void ReadRest();
   void CaptureResponse();
   bool CaptureContentEncoding();
   bool QueryValue(uint32_t level, uint32_t* index, std::string& value);

@@ -45,6 +45,7 @@ void MoveResponse(HttpJob& from, HttpJob& to) {
   to.contentEncoding = from.contentEncoding;
   to.contentLength = from.contentLength;
   to.statusCode = from.statusCode;
+  to.hostBodyLength = from.hostBodyLength;
 }
 
 }  // namespace
@@ -75,6 +76,7 @@ void PrepareHttpJob(const HostValue* args, int32_t argCount, HttpJob& job, bool 
 }
 
 uint32_t HttpWorker(HttpJob& job, inet::Client& client) {
+  job.hostBodyLength = 0;
   job.statusCode = 0;
   job.contentLength = 0;
   job.contentEncoding = 0;
@@ -97,7 +99,21 @@ uint32_t HttpWorker(HttpJob& job, inet::Client& client) {
     job.contentEncoding = exchange.contentEncoding();
     job.contentLength = exchange.contentLength();
     job.statusCode = exchange.statusCode();
-    if (job.readBody && exchange.ReadBody() && !exchange.body().empty()) {
+    if (!job.readBody) return 0;
+    const int64_t stated = exchange.contentLength();
+    if (job.hostBody != nullptr && stated >= kHostBodyMinLength &&
+        static_cast<uint64_t>(stated) <= kMaxBodySize && exchange.verb() != "HEAD" &&
+        job.hostBody->Allocate(static_cast<int32_t>(stated))) {
+      bool overflowed = false;
+      size_t got = exchange.ReadBodyInto(job.hostBody->data(),
+                                         static_cast<size_t>(job.hostBody->capacity()),
+                                         *job.hostBody, overflowed);
+      if (overflowed) {
+        job.responseBody = exchange.TakeBody();
+      } else {
+        job.hostBodyLength = static_cast<int32_t>(got);
+      }
+    } else if (exchange.ReadBody() && !exchange.body().empty()) {
       job.responseBody = exchange.TakeBody();
     }
   } catch (const std::bad_alloc&) {
@@ -108,8 +124,11 @@ uint32_t HttpWorker(HttpJob& job, inet::Client& client) {
 
 void RunHttpJob(HttpJob& job, uint32_t silenceLimitMs) {
   job.responseBody.Reset();
+  job.hostBodyLength = 0;
+  job.hostBody.reset();
   std::shared_ptr<WorkerJob> shared;
   try {
+    if (job.readBody && job.bodyToHost) job.hostBody = std::make_shared<HostBody>();
     shared = std::make_shared<WorkerJob>();
     HttpJob& copy = shared->job;
     copy.url = job.url;
@@ -125,6 +144,7 @@ void RunHttpJob(HttpJob& job, uint32_t silenceLimitMs) {
     copy.acceptGzip = job.acceptGzip;
     copy.requestFlags = job.requestFlags;
     copy.readBody = job.readBody;
+    copy.hostBody = job.hostBody;
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -132,7 +152,27 @@ void RunHttpJob(HttpJob& job, uint32_t silenceLimitMs) {
   platform::WaitOutcome outcome = platform::RunTaskAndWait(
       [shared, &client]() { HttpWorker(shared->job, client); }, silenceLimitMs);
   // Only a worker seen to end hands its results over; a late one's are dropped with its copy.
-  if (outcome == platform::WaitOutcome::kFinished) MoveResponse(shared->job, job);
+  if (outcome == platform::WaitOutcome::kFinished) {
+    MoveResponse(shared->job, job);
+  } else if (job.hostBody != nullptr) {
+    // The worker may still be reading: once the gate is shut it never writes into the block
+    // again, and the block goes back to the host now.
+    job.hostBody->Revoke();
+    if (HostBytes* block = job.hostBody->Take()) HostFree(block);
+    job.hostBody.reset();
+  }
+}
+
+HostBytes* TakeBodyBytes(HttpJob& job) {
+  const int32_t capacity = job.hostBody != nullptr ? job.hostBody->capacity() : 0;
+  HostBytes* block = job.hostBody != nullptr ? job.hostBody->Take() : nullptr;
+  job.hostBody.reset();
+  if (block != nullptr && job.responseBody.empty()) {
+    return FinishHostBody(block, capacity, job.hostBodyLength);
+  }
+  if (block != nullptr) HostFree(block);
+  if (job.responseBody.empty()) return nullptr;
+  return MakeHostBytes(job.responseBody.data(), static_cast<int32_t>(job.responseBody.size()));
 }
 
 }  // namespace prisk::http

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "compress/byte_buffer.h"
 #include "host/abi.h"
+#include "http/host_body.h"
 #include "platform/inet.h"
 
 namespace prisk::http {
@@ -22,6 +24,11 @@ struct HttpJob {
   bool acceptGzip = false;
   uint32_t requestFlags = 0;
   bool readBody = false;
+  // The body is wanted as the bytes received (not decoded), so that a body of stated length can
+  // go straight into a host block; RunHttpJob sets up `hostBody` for it.
+  bool bodyToHost = false;
+  std::shared_ptr<HostBody> hostBody;
+  int32_t hostBodyLength = 0;  // the bytes the worker read into hostBody's block
   // The response; every field keeps its empty value when any step fails.
   ByteBuffer responseBody;
   std::string rawHeaders;
@@ -47,6 +54,14 @@ void PrepareHttpJob(const HostValue* args, int32_t argCount, HttpJob& job, bool 
 // returns when the worker has ended or `silenceLimitMs` passed without input. A worker left
 // behind works on its own copy of the request (POST data included) and its results are dropped.
 void RunHttpJob(HttpJob& job, uint32_t silenceLimitMs = kWaitSilenceLimitMs);
+
+// The body as the host's byte set, on the calling thread after RunHttpJob: the block the worker
+// filled, or a copy of the private buffer; null for no body. Frees whatever block is not used.
+HostBytes* TakeBodyBytes(HttpJob& job);
+
+// Bodies from this length on (as the response states it) go straight into a host block; below
+// it a copy costs less than asking the waiting thread for the block.
+inline constexpr int64_t kHostBodyMinLength = 512 * 1024;
 
 // The worker's procedure: one HttpExchange through its steps, the results copied into the job
 // only when the send succeeded. Always returns 0.

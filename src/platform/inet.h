@@ -69,6 +69,18 @@ struct UrlParts {
   std::string password;
 };
 
+// Memory another thread may take back at any moment (a body block the waiting thread reclaims
+// when it gives up): every write into it lies between an Enter that returned true and the Leave
+// after it, and once Enter has returned false nothing is written into it again.
+class WriteGate {
+ public:
+  virtual bool Enter() = 0;
+  virtual void Leave() = 0;
+
+ protected:
+  ~WriteGate() = default;
+};
+
 class Client {
  public:
   virtual ~Client() = default;
@@ -102,6 +114,17 @@ class Client {
                      uint32_t* index, uint32_t* error) = 0;
   // InternetReadFile: up to `size` bytes of the body; *read is 0 at its end.
   virtual bool Read(Handle request, void* buffer, uint32_t size, uint32_t* read) = 0;
+  // Read into memory behind `gate`, for a client that writes into the caller's buffer in short
+  // steps of its own (the libcurl emulation); false from Enter ends the read, returning false.
+  // A client that cannot (WinINet fills the buffer inside one blocking call) says so, and the
+  // caller reads into private memory and copies through the gate itself.
+  virtual bool ReadsThroughGate() const { return false; }
+  virtual bool ReadGated(Handle request, void* buffer, uint32_t size, uint32_t* read,
+                         WriteGate& gate) {
+    (void)request, (void)buffer, (void)size, (void)gate;
+    *read = 0;
+    return false;
+  }
   // InternetCloseHandle.
   virtual void Close(Handle handle) = 0;
 };

@@ -20,6 +20,13 @@ enum class WaitOutcome {
 // own everything it touches: after kGaveUp it keeps running on its own.
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs);
 
+// From inside a task that RunTaskAndWait started: runs `call` on the thread waiting for it (the
+// only thread that may call the host) and returns once it has run. The waiting thread takes the
+// call at once, between its input batches; it is not input, so the silence limit runs on. False,
+// and `call` never runs, when the wait has already ended (given up) or the caller is no such
+// task.
+bool CallOnWaitingThread(const std::function<void()>& call);
+
 // The Linux stand-in for posting a message to a thread. A queue belongs to one thread; a task
 // posted to it runs on that thread the next time the thread waits in RunTaskAndWait. Windows
 // uses real messages and has no such queue (PostThreadTask then returns false).

@@ -46,12 +46,24 @@ class GatedClient final : public prisk_test::ForwardingClient {
     gate_.notify_all();
     return ok;
   }
+  void Close(inet::Handle h) override {
+    inner_.Close(h);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++closed_;
+    gate_.notify_all();
+  }
+  // The worker has closed its request, connection and session: it touches the client no more.
+  void WaitUntilClosed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    gate_.wait(lock, [this] { return closed_ == 3; });
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable gate_;
   bool released_ = false;
   bool done_ = false;
+  int closed_ = 0;
 };
 
 class WorkerTest : public ::testing::Test {
@@ -111,8 +123,8 @@ TEST_F(WorkerTest, AbandonedJobRunsOnWithItsOwnData) {
   EXPECT_TRUE(job.responseBody.empty());
   gated.Release();
   gated.WaitUntilSent();
+  gated.WaitUntilClosed();
   EXPECT_EQ(fake_.sentBody, "posted data");
-  std::this_thread::sleep_for(100ms);  // the worker closes its handles and ends
   EXPECT_EQ(job.statusCode, 0);
   EXPECT_TRUE(job.responseBody.empty());
 }

@@ -198,6 +198,17 @@ class CurlClient final : public Client {
     return request->transfer.Read(buffer, size, read);
   }
 
+  bool ReadsThroughGate() const override { return true; }
+
+  bool ReadGated(Handle handle, void* buffer, uint32_t size, uint32_t* read,
+                 WriteGate& gate) override {
+    *read = 0;
+    auto* request = As<Request>(handle, Kind::kRequest);
+    if (!request || !buffer) return false;
+    if (size == 0) return true;
+    return request->transfer.Read(buffer, size, read, &gate);
+  }
+
   void Close(Handle handle) override {
     auto* object = static_cast<HandleObject*>(handle);
     if (!object || object->magic != kMagic) return;

@@ -51,12 +51,13 @@ bool Transfer::Start(const RequestSettings& settings, const char* headers, uint3
   return final_;
 }
 
-bool Transfer::Read(void* buffer, uint32_t size, uint32_t* read) {
+bool Transfer::Read(void* buffer, uint32_t size, uint32_t* read, WriteGate* gate) {
   *read = 0;
-  if (!final_) return false;
+  if (!final_ || refused_) return false;
   char* out = static_cast<char*>(buffer);
+  gate_ = gate;
   size_t got = TakePending(out, size);
-  if (got < size && pending_offset_ == pending_.size() && !done_) {
+  if (!refused_ && got < size && pending_offset_ == pending_.size() && !done_) {
     target_ = out + got;
     target_space_ = size - got;
     target_filled_ = 0;
@@ -68,19 +69,34 @@ bool Transfer::Read(void* buffer, uint32_t size, uint32_t* read) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);
     }
-    while (got + target_filled_ == 0 && !done_) Drive([this] { return target_filled_ > 0; });
+    while (got + target_filled_ == 0 && !done_ && !refused_) {
+      Drive([this] { return target_filled_ > 0 || refused_; });
+    }
     got += target_filled_;
     target_ = nullptr;
     target_space_ = target_filled_ = 0;
   }
+  gate_ = nullptr;
+  if (refused_) return false;
   *read = static_cast<uint32_t>(got);
   return got > 0 || result_ == CURLE_OK;
+}
+
+// A write into the caller's buffer, through the gate when the read has one.
+bool Transfer::WriteOut(char* to, const char* from, size_t n) {
+  if (gate_ != nullptr && !gate_->Enter()) {
+    refused_ = true;
+    return false;
+  }
+  std::memcpy(to, from, n);
+  if (gate_ != nullptr) gate_->Leave();
+  return true;
 }
 
 size_t Transfer::TakePending(char* out, size_t size) {
   size_t n = std::min(size, pending_.size() - pending_offset_);
   if (n == 0) return 0;
-  std::memcpy(out, pending_.data() + pending_offset_, n);
+  if (!WriteOut(out, pending_.data() + pending_offset_, n)) return 0;
   pending_offset_ += n;
   if (pending_offset_ == pending_.size()) {
     pending_.clear();
@@ -200,7 +216,8 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   size_t direct = 0;
   if (transfer->target_ && waiting == 0) {
     direct = std::min(n, transfer->target_space_ - transfer->target_filled_);
-    std::memcpy(transfer->target_ + transfer->target_filled_, data, direct);
+    // The memory was taken back: libcurl ends the transfer on a short count.
+    if (!transfer->WriteOut(transfer->target_ + transfer->target_filled_, data, direct)) return 0;
     transfer->target_filled_ += direct;
   }
   transfer->pending_.insert(transfer->pending_.end(), data + direct, data + n);

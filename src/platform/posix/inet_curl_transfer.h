@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inet.h"
 #include "platform/posix/inet_curl_proxy.h"
 #include "platform/posix/inet_curl_response.h"
 
@@ -41,8 +42,9 @@ class Transfer {
   bool Start(const RequestSettings& settings, const char* headers, uint32_t headers_length,
              const void* body, uint32_t body_length);
   // Up to `size` body bytes: what is already here, or else waits for the next piece. *read is 0
-  // at the end; false when the transfer failed and nothing is left.
-  bool Read(void* buffer, uint32_t size, uint32_t* read);
+  // at the end; false when the transfer failed and nothing is left. With a gate, every write into
+  // `buffer` passes it; a refusal ends the transfer (false, nothing read).
+  bool Read(void* buffer, uint32_t size, uint32_t* read, WriteGate* gate = nullptr);
 
   // The final response's headers; empty before Start or after a failed one.
   const ResponseHeaders& headers() const { return headers_; }
@@ -72,6 +74,7 @@ class Transfer {
   // The final response's header block is complete: where its body ends.
   void TakeFinalResponse();
   size_t TakePending(char* out, size_t size);
+  bool WriteOut(char* to, const char* from, size_t n);
 
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
@@ -107,6 +110,8 @@ class Transfer {
   char* target_ = nullptr;
   size_t target_space_ = 0;
   size_t target_filled_ = 0;
+  WriteGate* gate_ = nullptr;  // guards the writes into target_ while a gated Read runs
+  bool refused_ = false;       // the gate refused a write: the transfer is over
 };
 
 }  // namespace prisk::inet::curl_backend

@@ -73,9 +73,32 @@ std::shared_ptr<ThreadQueue> MyQueue() {
   return owner.queue;
 }
 
-struct Completion {
-  bool done = false;  // guarded by the waiting thread's queue mutex
+// What a wait and its worker share, guarded by the waiting thread's queue mutex: the end of the
+// task, and a call the task hands to the waiting thread (CallOnWaitingThread).
+struct WaitLink {
+  bool done = false;   // the task has ended
+  bool ended = false;  // the wait has returned: no call is taken any more
+  const std::function<void()>* call = nullptr;
+  bool served = false;
+  std::condition_variable servedWake;
 };
+
+// The wait the task running on this thread belongs to; empty outside such a task.
+struct CurrentWait {
+  std::shared_ptr<ThreadQueue> queue;
+  std::shared_ptr<WaitLink> link;
+};
+thread_local CurrentWait currentWait;
+
+// The wait is over: a call still waiting for its turn is refused.
+void EndWait(WaitLink& link) {
+  link.ended = true;
+  if (link.call != nullptr) {
+    link.call = nullptr;
+    link.served = false;
+    link.servedWake.notify_all();
+  }
+}
 
 }  // namespace
 
@@ -114,35 +137,74 @@ void DispatchThreadTasks() {
   DrainTasks(*queue, lock);
 }
 
+bool CallOnWaitingThread(const std::function<void()>& call) {
+  CurrentWait& current = currentWait;
+  if (current.link == nullptr) return false;
+  WaitLink& link = *current.link;
+  std::unique_lock<std::mutex> lock(current.queue->mutex);
+  if (link.ended) return false;
+  link.served = false;
+  link.call = &call;
+  current.queue->wake.notify_all();
+  link.servedWake.wait(lock, [&] { return link.served || link.call == nullptr; });
+  const bool ran = link.served;
+  link.served = false;
+  return ran;
+}
+
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   std::shared_ptr<ThreadQueue> queue = MyQueue();
-  auto completion = std::make_shared<Completion>();
+  auto link = std::make_shared<WaitLink>();
   const bool started =
-      posix::StartOnWorkerThread([queue, completion, task = std::move(task)]() mutable {
+      posix::StartOnWorkerThread([queue, link, task = std::move(task)]() mutable {
+        currentWait = CurrentWait{queue, link};
         try {
           task();
         } catch (...) {
         }
         task = nullptr;  // whatever the task owns goes before the waiter hears of the end
+        currentWait = CurrentWait{};
         {
           std::lock_guard<std::mutex> lock(queue->mutex);
-          completion->done = true;
+          link->done = true;
         }
         queue->wake.notify_all();
       });
   if (!started) return WaitOutcome::kNotStarted;
 
   std::unique_lock<std::mutex> lock(queue->mutex);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
   for (;;) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
-    bool woken = queue->wake.wait_until(lock, deadline,
-                                        [&] { return completion->done || !queue->tasks.empty(); });
-    if (completion->done) return WaitOutcome::kFinished;
-    if (!woken) return WaitOutcome::kGaveUp;
+    bool woken = queue->wake.wait_until(lock, deadline, [&] {
+      return link->done || link->call != nullptr || !queue->tasks.empty();
+    });
+    if (link->done) {
+      EndWait(*link);
+      return WaitOutcome::kFinished;
+    }
+    if (link->call != nullptr) {
+      // The worker waits for this call: served at once, without the pause after input.
+      const std::function<void()>* call = link->call;
+      lock.unlock();
+      try {
+        (*call)();
+      } catch (...) {
+      }
+      lock.lock();
+      link->call = nullptr;
+      link->served = true;
+      link->servedWake.notify_all();
+      continue;
+    }
+    if (!woken) {
+      EndWait(*link);
+      return WaitOutcome::kGaveUp;
+    }
     DrainTasks(*queue, lock);
     lock.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     lock.lock();
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
   }
 }
 

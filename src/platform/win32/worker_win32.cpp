@@ -13,8 +13,65 @@ namespace {
 // Every kind of input wakes the wait (QS_ALLEVENTS).
 constexpr DWORD kWakeOnAllInput = 0x04BF;
 
+// What a wait and its worker share for CallOnWaitingThread: a call handed to the waiting thread,
+// signalled by `request`, answered through `answered`.
+struct WaitLink {
+  WaitLink() {
+    InitializeCriticalSection(&lock);
+    request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    answered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  }
+  ~WaitLink() {
+    if (request != nullptr) CloseHandle(request);
+    if (answered != nullptr) CloseHandle(answered);
+    DeleteCriticalSection(&lock);
+  }
+  WaitLink(const WaitLink&) = delete;
+  WaitLink& operator=(const WaitLink&) = delete;
+
+  CRITICAL_SECTION lock;
+  HANDLE request = nullptr;
+  HANDLE answered = nullptr;
+  const std::function<void()>* call = nullptr;  // the rest guarded by `lock`
+  bool served = false;
+  bool ended = false;  // the wait has returned: no call is taken any more
+};
+
+// The link of the wait the task on this thread belongs to; null outside such a task.
+thread_local WaitLink* currentLink = nullptr;
+
+// Runs the call the worker handed over, if it is still there, and answers it.
+void ServeCall(WaitLink& link) {
+  EnterCriticalSection(&link.lock);
+  const std::function<void()>* call = link.call;
+  LeaveCriticalSection(&link.lock);
+  if (call == nullptr) return;
+  try {
+    (*call)();
+  } catch (...) {
+  }
+  EnterCriticalSection(&link.lock);
+  link.call = nullptr;
+  link.served = true;
+  SetEvent(link.answered);
+  LeaveCriticalSection(&link.lock);
+}
+
+// The wait is over: a call still waiting for its turn is refused.
+void EndWait(WaitLink& link) {
+  EnterCriticalSection(&link.lock);
+  link.ended = true;
+  if (link.call != nullptr) {
+    link.call = nullptr;
+    link.served = false;
+    SetEvent(link.answered);
+  }
+  LeaveCriticalSection(&link.lock);
+}
+
 struct WorkerStart {
   std::function<void()> task;
+  std::shared_ptr<WaitLink> link;
   HANDLE self = nullptr;  // the thread's own handle, closed by the thread when it ends
   bool cancelled = false;
 };
@@ -22,10 +79,12 @@ struct WorkerStart {
 DWORD WINAPI WorkerProc(void* parameter) {
   std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
   if (!start->cancelled) {
+    currentLink = start->link.get();
     try {
       start->task();
     } catch (...) {
     }
+    currentLink = nullptr;
   }
   HANDLE self = start->self;
   start.reset();
@@ -60,10 +119,41 @@ uint64_t CurrentThreadQueue() { return 0; }
 bool PostThreadTask(uint64_t, ThreadTask, void*) { return false; }
 void DispatchThreadTasks() {}
 
+bool CallOnWaitingThread(const std::function<void()>& call) {
+  WaitLink* link = currentLink;
+  if (link == nullptr) return false;
+  EnterCriticalSection(&link->lock);
+  if (link->ended) {
+    LeaveCriticalSection(&link->lock);
+    return false;
+  }
+  link->call = &call;
+  link->served = false;
+  SetEvent(link->request);
+  LeaveCriticalSection(&link->lock);
+  WaitForSingleObject(link->answered, INFINITE);
+  EnterCriticalSection(&link->lock);
+  const bool ran = link->served;
+  link->served = false;
+  LeaveCriticalSection(&link->lock);
+  return ran;
+}
+
 WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   auto* start = new (std::nothrow) WorkerStart;
   if (start == nullptr) return WaitOutcome::kNotStarted;
   start->task = std::move(task);
+  try {
+    start->link = std::make_shared<WaitLink>();
+  } catch (...) {
+    delete start;
+    return WaitOutcome::kNotStarted;
+  }
+  std::shared_ptr<WaitLink> link = start->link;
+  if (link->request == nullptr || link->answered == nullptr) {
+    delete start;
+    return WaitOutcome::kNotStarted;
+  }
   HANDLE thread = CreateThread(nullptr, 0, WorkerProc, start, CREATE_SUSPENDED, nullptr);
   if (thread == nullptr) {
     delete start;
@@ -85,16 +175,27 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   start->self = thread;
   ResumeThread(thread);
   TakenQuit quit;
+  HANDLE handles[2] = {watched, link->request};
+  ULONGLONG batchEnd = GetTickCount64();
   for (;;) {
+    // A call from the worker is no input: the silence since the last batch runs on.
+    ULONGLONG quiet = GetTickCount64() - batchEnd;
+    DWORD left = quiet >= silenceMs ? 0 : static_cast<DWORD>(silenceMs - quiet);
     // A wait that fails outright gives up rather than spin through empty drains.
-    DWORD woken = MsgWaitForMultipleObjects(1, &watched, FALSE, silenceMs, kWakeOnAllInput);
+    DWORD woken = MsgWaitForMultipleObjects(2, handles, FALSE, left, kWakeOnAllInput);
+    if (woken == WAIT_OBJECT_0 + 1) {
+      ServeCall(*link);
+      continue;
+    }
     if (woken == WAIT_OBJECT_0 || woken == WAIT_TIMEOUT || woken == WAIT_FAILED) {
+      EndWait(*link);
       CloseHandle(watched);
       if (quit.taken) PostQuitMessage(static_cast<int>(quit.exitCode));
       return woken == WAIT_OBJECT_0 ? WaitOutcome::kFinished : WaitOutcome::kGaveUp;
     }
     DrainMessages(quit);
     Sleep(10);
+    batchEnd = GetTickCount64();
   }
 }
 
