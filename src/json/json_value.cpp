@@ -30,16 +30,55 @@ struct FrozenNode {
 };
 static_assert(sizeof(FrozenNode) <= sizeof(JsonValue));
 
-void FreeStringIfHeap(JsonValue& v) noexcept {
+// The arena pieces a tree's destruction gives back, counted per block: the pieces of a read
+// document lie mostly in the order they are met, so most blocks take one release for all of
+// their pieces instead of one atomic step each. A block is only ever released later than
+// piece by piece, never before a piece of it still to be read is done with.
+class PieceReleases {
+ public:
+  PieceReleases() = default;
+  PieceReleases(const PieceReleases&) = delete;
+  PieceReleases& operator=(const PieceReleases&) = delete;
+  ~PieceReleases() { Flush(); }
+
+  void Add(void* piece, uint32_t offset) noexcept {
+    unsigned char* block = static_cast<unsigned char*>(piece) - offset;
+    if (block != block_) {
+      Flush();
+      block_ = block;
+      piece_ = piece;
+      offset_ = offset;
+    }
+    ++count_;
+  }
+  void Flush() noexcept {
+    if (count_ != 0) JsonArena::Release(piece_, offset_, count_);
+    count_ = 0;
+    block_ = nullptr;
+  }
+
+ private:
+  unsigned char* block_ = nullptr;
+  void* piece_ = nullptr;
+  uint32_t offset_ = 0;
+  uint32_t count_ = 0;
+};
+
+void FreeStringIfHeap(JsonValue& v, PieceReleases& pieces) noexcept {
   if (Raw::HasOutOfLineBytes(v)) {
     if (Raw::Bytes(v)[13] == Raw::kHeapString) {
       ::operator delete(Raw::Load<char*>(v));
     } else {
       uint16_t offset;  // an arena string's piece offset: the high half of its length field
       std::memcpy(&offset, Raw::Bytes(v) + 10, 2);
-      JsonArena::Release(Raw::Load<char*>(v), offset);
+      pieces.Add(Raw::Load<char*>(v), offset);
     }
   }
+}
+
+void FreeStringIfHeap(JsonValue& v) noexcept {
+  PieceReleases pieces;
+  FreeStringIfHeap(v, pieces);
 }
 
 void SetStringBytes(JsonValue& v, std::string_view bytes) {
@@ -70,7 +109,7 @@ void SetString(JsonValue& v, std::string_view bytes) {
 // that freeing a tree of any depth needs no memory and no recursion. A frozen container's node
 // takes the place of its first child, which is freed (a string) or pushed in turn (a
 // container: the loop goes on with it) first.
-void PushStore(void*& list, const JsonValue& container) noexcept {
+void PushStore(void*& list, const JsonValue& container, PieceReleases& pieces) noexcept {
   alignas(JsonValue) unsigned char saved[sizeof(JsonValue)];
   const JsonValue* v = &container;
   for (;;) {
@@ -97,7 +136,7 @@ void PushStore(void*& list, const JsonValue& container) noexcept {
     if (node.size != 0) {
       auto* first = static_cast<JsonValue*>(p);
       if (object) {
-        FreeStringIfHeap(static_cast<JsonMember*>(p)->name);
+        FreeStringIfHeap(static_cast<JsonMember*>(p)->name, pieces);
         first = &static_cast<JsonMember*>(p)->value;
       }
       std::memcpy(saved, static_cast<const void*>(first), sizeof(JsonValue));
@@ -107,17 +146,17 @@ void PushStore(void*& list, const JsonValue& container) noexcept {
                                    (object ? kTagObject : 0));
     if (node.size == 0) return;
     auto* first = reinterpret_cast<JsonValue*>(saved);
-    if (first->Type() == JsonType::String) FreeStringIfHeap(*first);
+    if (first->Type() == JsonType::String) FreeStringIfHeap(*first, pieces);
     if (!first->IsContainer()) return;
     v = first;
   }
 }
 
-void DestroyChild(void*& list, JsonValue& child) noexcept {
+void DestroyChild(void*& list, JsonValue& child, PieceReleases& pieces) noexcept {
   if (child.Type() == JsonType::String) {
-    FreeStringIfHeap(child);
+    FreeStringIfHeap(child, pieces);
   } else if (child.IsContainer()) {
-    PushStore(list, child);
+    PushStore(list, child, pieces);
   }
 }
 
@@ -129,7 +168,8 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
     FreeStringIfHeap(v);
   } else if (v.IsContainer()) {
     void* list = nullptr;
-    PushStore(list, v);
+    PieceReleases pieces;
+    PushStore(list, v, pieces);
     while (list != nullptr) {
       uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
       if (tagged & kTagFrozen) {
@@ -140,28 +180,28 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
         if (tagged & kTagObject) {
           auto* members = static_cast<JsonMember*>(piece);
           for (uint32_t i = 1; i < node.size; ++i) {
-            FreeStringIfHeap(members[i].name);
-            DestroyChild(list, members[i].value);
+            FreeStringIfHeap(members[i].name, pieces);
+            DestroyChild(list, members[i].value, pieces);
           }
         } else {
           auto* elements = static_cast<JsonValue*>(piece);
-          for (uint32_t i = 1; i < node.size; ++i) DestroyChild(list, elements[i]);
+          for (uint32_t i = 1; i < node.size; ++i) DestroyChild(list, elements[i], pieces);
         }
-        JsonArena::Release(piece, node.offset);
+        pieces.Add(piece, node.offset);
       } else if (tagged & kTagObject) {
         auto* store = reinterpret_cast<ObjectStore*>(tagged & ~kTags);
         list = reinterpret_cast<void*>(store->tail);
         JsonMember* members = store->data();
         for (uint32_t i = 0; i < store->size; ++i) {
-          FreeStringIfHeap(members[i].name);
-          DestroyChild(list, members[i].value);
+          FreeStringIfHeap(members[i].name, pieces);
+          DestroyChild(list, members[i].value, pieces);
         }
         FreeStoreBlock(store, store->arenaOffset);
       } else {
         auto* store = reinterpret_cast<ArrayStore*>(tagged & ~kTags);
         list = store->link;
         JsonValue* elements = store->data();
-        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i]);
+        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i], pieces);
         FreeStoreBlock(store, (tagged & kTagArena) ? store->capacity : 0);
       }
     }
