@@ -36,13 +36,14 @@ std::string Document(int records) {
   for (int i = 0; i < records; ++i) {
     if (i) s += ',';
     s += "{\"z\":" + std::to_string(i) + ",\"list\":[1,\"a string longer than thirteen\",[]," +
-         "{}],\"one\":[" + std::to_string(i) + "],\"a\":{\"name longer than 13\":" +
-         std::to_string(i) + ".5,\"b\":{\"c\":[true,null]}},\"m\":{}}";
+         "{}],\"one\":[" + std::to_string(i) +
+         "],\"a\":{\"name longer than 13\":" + std::to_string(i) +
+         ".5,\"b\":{\"c\":[true,null]}},\"m\":{}}";
   }
   return s + "]";
 }
 
-// One step on both trees at the same place; the place is chosen from `pick`.
+// One random change somewhere in `v`: the same generator state makes the same change on a twin.
 void Mutate(JsonValue& v, std::mt19937& rng) {
   JsonValue* at = &v;
   // Walk down a few levels to a container.
