@@ -598,8 +598,18 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       parseInto(fresh);
       j.Drop("parsed");
     };
+    // Our reader rounds every real correctly: RapidJSON's full-precision reading is the fair
+    // anchor; its default (faster, not always correctly rounded) is there to be read beside it.
     Compare(sink, s,
-            {.workload = "解析, " + label, .anchor = "RapidJSON Document::Parse", .target = 0.8},
+            {.workload = "解析, " + label,
+             .anchor = "RapidJSON Parse<kParseFullPrecisionFlag>",
+             .target = 1.2},
+            doc.text.size(), ours, [&] {
+              rapidjson::Document d;
+              d.Parse<rapidjson::kParseFullPrecisionFlag>(doc.text.c_str(), doc.text.size());
+            });
+    Compare(sink, s,
+            {.workload = "解析, " + label, .anchor = "RapidJSON Document::Parse", .kind = "report"},
             doc.text.size(), ours, [&] {
               rapidjson::Document d;
               d.Parse(doc.text.c_str(), doc.text.size());
@@ -641,7 +651,7 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       Compare(sink, s,
               {.workload = name + label,
                .anchor = pretty ? "RapidJSON PrettyWriter" : "RapidJSON Writer",
-               .target = 1.0},
+               .target = 1.5},
               doc.text.size(), ourWrite, [&] {
                 rapidjson::StringBuffer buffer;
                 if (pretty) {
@@ -683,12 +693,13 @@ void JsonRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       ::Json::Reader().parse(doc.text, m);
       cppX = static_cast<double>(HeapInUse() - before) / doc.text.size();
     }
+    // Beside RapidJSON the target is its own use (ratio ≥ 1); beside jsoncpp a bound of 2 ×.
     for (int other = 0; other < 2; ++other) {
       Row row{.table = s.table,
               .workload = "JSON value memory, " + label,
               .anchor = other ? "jsoncpp" : "RapidJSON",
-              .target = 2.0,
-              .kind = "max"};
+              .target = other ? 2.0 : 1.0,
+              .kind = other ? "max" : "ratio"};
       double theirs = other ? cppX : rapidX;
       row.ours = bench::Fixed(oursX, 2) + " × input";
       row.theirs = bench::Fixed(theirs, 2) + " × input";

@@ -79,9 +79,9 @@ char* JsonArena::AllocateString(size_t length, uint32_t& offset) {
   return reinterpret_cast<char*>(block_) + offset;
 }
 
-void JsonArena::Release(void* piece, uint32_t offset) noexcept {
+void JsonArena::Release(void* piece, uint32_t offset, uint32_t count) noexcept {
   auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(piece) - offset);
-  if (block->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  if (block->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
     block->~Block();
     ::operator delete(block);
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);

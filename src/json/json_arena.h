@@ -36,7 +36,8 @@ class JsonArena {
   // strings leave no gaps between stores); null as for AllocateStore.
   char* AllocateString(size_t length, uint32_t& offset);
 
-  static void Release(void* piece, uint32_t offset) noexcept;
+  // Releases `count` pieces of the block `piece` lies in (one atomic step for all of them).
+  static void Release(void* piece, uint32_t offset, uint32_t count = 1) noexcept;
 
   // Blocks alive in the process: lets tests see that released pieces free their blocks.
   static size_t LiveBlocks() noexcept;

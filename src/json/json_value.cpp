@@ -18,18 +18,67 @@ namespace {
 // Low bits of a link on the destruction list (stores are 8-aligned).
 constexpr uintptr_t kTagObject = 1;  // the linked store is an ObjectStore
 constexpr uintptr_t kTagArena = 2;   // the linked ArrayStore is an arena piece (offset in capacity)
-constexpr uintptr_t kTags = kTagObject | kTagArena;
+constexpr uintptr_t kTagFrozen = 4;  // the linked children have no header (a FrozenNode in slot 0)
+constexpr uintptr_t kTags = kTagObject | kTagArena | kTagFrozen;
 
-void FreeStringIfHeap(JsonValue& v) noexcept {
+// What a frozen container's first slot holds while the tree is destroyed (the child that was
+// there is taken care of when the node is written).
+struct FrozenNode {
+  void* link;
+  uint32_t size;
+  uint32_t offset;
+};
+static_assert(sizeof(FrozenNode) <= sizeof(JsonValue));
+
+// The arena pieces a tree's destruction gives back, counted per block: the pieces of a read
+// document lie mostly in the order they are met, so most blocks take one release for all of
+// their pieces instead of one atomic step each. A block is only ever released later than
+// piece by piece, never before a piece of it still to be read is done with.
+class PieceReleases {
+ public:
+  PieceReleases() = default;
+  PieceReleases(const PieceReleases&) = delete;
+  PieceReleases& operator=(const PieceReleases&) = delete;
+  ~PieceReleases() { Flush(); }
+
+  void Add(void* piece, uint32_t offset) noexcept {
+    unsigned char* block = static_cast<unsigned char*>(piece) - offset;
+    if (block != block_) {
+      Flush();
+      block_ = block;
+      piece_ = piece;
+      offset_ = offset;
+    }
+    ++count_;
+  }
+  void Flush() noexcept {
+    if (count_ != 0) JsonArena::Release(piece_, offset_, count_);
+    count_ = 0;
+    block_ = nullptr;
+  }
+
+ private:
+  unsigned char* block_ = nullptr;
+  void* piece_ = nullptr;
+  uint32_t offset_ = 0;
+  uint32_t count_ = 0;
+};
+
+void FreeStringIfHeap(JsonValue& v, PieceReleases& pieces) noexcept {
   if (Raw::HasOutOfLineBytes(v)) {
     if (Raw::Bytes(v)[13] == Raw::kHeapString) {
       ::operator delete(Raw::Load<char*>(v));
     } else {
       uint16_t offset;  // an arena string's piece offset: the high half of its length field
       std::memcpy(&offset, Raw::Bytes(v) + 10, 2);
-      JsonArena::Release(Raw::Load<char*>(v), offset);
+      pieces.Add(Raw::Load<char*>(v), offset);
     }
   }
+}
+
+void FreeStringIfHeap(JsonValue& v) noexcept {
+  PieceReleases pieces;
+  FreeStringIfHeap(v, pieces);
 }
 
 void SetStringBytes(JsonValue& v, std::string_view bytes) {
@@ -57,29 +106,57 @@ void SetString(JsonValue& v, std::string_view bytes) {
 }
 
 // Pushes a store on the destruction list, threading the list through the stores themselves so
-// that freeing a tree of any depth needs no memory and no recursion.
-void PushStore(void*& list, const JsonValue& v) noexcept {
-  if (v.Type() == JsonType::Array) {
-    ArrayStore* store = Raw::Array(v);
-    if (store == nullptr) return;
-    uint32_t offset = store->ArenaOffset();
-    store->capacity = offset;
-    store->link = list;
-    list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | (offset ? kTagArena : 0));
-  } else if (v.Type() == JsonType::Object) {
-    ObjectStore* store = Raw::Object(v);
-    if (store == nullptr) return;
-    FreeTailIndex(store);
-    store->tail = reinterpret_cast<TailIndex*>(list);
-    list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | kTagObject);
+// that freeing a tree of any depth needs no memory and no recursion. A frozen container's node
+// takes the place of its first child, which is freed (a string) or pushed in turn (a
+// container: the loop goes on with it) first.
+void PushStore(void*& list, const JsonValue& container, PieceReleases& pieces) noexcept {
+  alignas(JsonValue) unsigned char saved[sizeof(JsonValue)];
+  const JsonValue* v = &container;
+  for (;;) {
+    void* p = Raw::Load<void*>(*v);
+    if (p == nullptr) return;
+    const bool object = v->Type() == JsonType::Object;
+    if (!Raw::IsFrozen(*v)) {
+      if (object) {
+        auto* store = static_cast<ObjectStore*>(p);
+        FreeTailIndex(store);
+        store->tail = reinterpret_cast<TailIndex*>(list);
+        list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | kTagObject);
+      } else {
+        auto* store = static_cast<ArrayStore*>(p);
+        uint32_t offset = store->ArenaOffset();
+        store->capacity = offset;
+        store->link = list;
+        list =
+            reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(store) | (offset ? kTagArena : 0));
+      }
+      return;
+    }
+    const FrozenNode node{list, Raw::FrozenSize(*v), Raw::FrozenOffset(*v)};
+    if (node.size != 0) {
+      auto* first = static_cast<JsonValue*>(p);
+      if (object) {
+        FreeStringIfHeap(static_cast<JsonMember*>(p)->name, pieces);
+        first = &static_cast<JsonMember*>(p)->value;
+      }
+      std::memcpy(saved, static_cast<const void*>(first), sizeof(JsonValue));
+    }
+    std::memcpy(p, &node, sizeof node);
+    list = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) | kTagFrozen |
+                                   (object ? kTagObject : 0));
+    if (node.size == 0) return;
+    auto* first = reinterpret_cast<JsonValue*>(saved);
+    if (first->Type() == JsonType::String) FreeStringIfHeap(*first, pieces);
+    if (!first->IsContainer()) return;
+    v = first;
   }
 }
 
-void DestroyChild(void*& list, JsonValue& child) noexcept {
+void DestroyChild(void*& list, JsonValue& child, PieceReleases& pieces) noexcept {
   if (child.Type() == JsonType::String) {
-    FreeStringIfHeap(child);
+    FreeStringIfHeap(child, pieces);
   } else if (child.IsContainer()) {
-    PushStore(list, child);
+    PushStore(list, child, pieces);
   }
 }
 
@@ -91,23 +168,40 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
     FreeStringIfHeap(v);
   } else if (v.IsContainer()) {
     void* list = nullptr;
-    PushStore(list, v);
+    PieceReleases pieces;
+    PushStore(list, v, pieces);
     while (list != nullptr) {
       uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
-      if (tagged & kTagObject) {
+      if (tagged & kTagFrozen) {
+        void* piece = reinterpret_cast<void*>(tagged & ~kTags);
+        FrozenNode node;
+        std::memcpy(&node, piece, sizeof node);
+        list = node.link;
+        if (tagged & kTagObject) {
+          auto* members = static_cast<JsonMember*>(piece);
+          for (uint32_t i = 1; i < node.size; ++i) {
+            FreeStringIfHeap(members[i].name, pieces);
+            DestroyChild(list, members[i].value, pieces);
+          }
+        } else {
+          auto* elements = static_cast<JsonValue*>(piece);
+          for (uint32_t i = 1; i < node.size; ++i) DestroyChild(list, elements[i], pieces);
+        }
+        pieces.Add(piece, node.offset);
+      } else if (tagged & kTagObject) {
         auto* store = reinterpret_cast<ObjectStore*>(tagged & ~kTags);
         list = reinterpret_cast<void*>(store->tail);
         JsonMember* members = store->data();
         for (uint32_t i = 0; i < store->size; ++i) {
-          FreeStringIfHeap(members[i].name);
-          DestroyChild(list, members[i].value);
+          FreeStringIfHeap(members[i].name, pieces);
+          DestroyChild(list, members[i].value, pieces);
         }
         FreeStoreBlock(store, store->arenaOffset);
       } else {
         auto* store = reinterpret_cast<ArrayStore*>(tagged & ~kTags);
         list = store->link;
         JsonValue* elements = store->data();
-        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i]);
+        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i], pieces);
         FreeStoreBlock(store, (tagged & kTagArena) ? store->capacity : 0);
       }
     }
@@ -134,7 +228,16 @@ void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t 
     SetType(target, JsonType::Array);
     return;
   }
-  ArrayStore* store = NewArrayStore(count, arena);
+  const size_t bytes = size_t{count} * sizeof(JsonValue);
+  uint32_t offset = 0;
+  if (void* piece = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr) {
+    std::memcpy(piece, static_cast<const void*>(source), bytes);
+    std::memset(static_cast<void*>(source), 0, bytes);
+    PutFrozen(target, piece, count, offset);
+    SetType(target, JsonType::Array);
+    return;
+  }
+  ArrayStore* store = NewArrayStore(count);
   std::memcpy(static_cast<void*>(store->data()), static_cast<const void*>(source),
               size_t{count} * sizeof(JsonValue));
   std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonValue));
@@ -268,11 +371,11 @@ void CopyTree(JsonValue& to, const JsonValue& from) {
     work.pop_back();
     if (src->IsArray()) {
       JsonValue* d = Raw::Array(*dst)->data();
-      const JsonValue* s = Raw::Array(*src)->data();
+      const JsonValue* s = Raw::ArrayChildren(*src).data;
       for (uint32_t i = 0, n = Raw::Array(*dst)->size; i < n; ++i) CopyNode(d[i], s[i], work);
     } else {
       JsonMember* d = Raw::Object(*dst)->data();
-      const JsonMember* s = Raw::Object(*src)->data();
+      const JsonMember* s = Raw::ObjectChildren(*src).data;
       for (uint32_t i = 0, n = Raw::Object(*dst)->size; i < n; ++i) {
         CopyNode(d[i].name, s[i].name, work);
         CopyNode(d[i].value, s[i].value, work);
@@ -373,14 +476,8 @@ bool JsonValue::BoolValue() const noexcept { return Type() == JsonType::Bool && 
 // ---- arrays ----------------------------------------------------------------------------------
 
 uint32_t JsonValue::Size() const noexcept {
-  if (Type() == JsonType::Array) {
-    ArrayStore* store = Raw::Array(*this);
-    return store ? store->size : 0;
-  }
-  if (Type() == JsonType::Object) {
-    ObjectStore* store = Raw::Object(*this);
-    return store ? store->size : 0;
-  }
+  if (Type() == JsonType::Array) return Raw::ArrayChildren(*this).size;
+  if (Type() == JsonType::Object) return Raw::ObjectChildren(*this).size;
   return 0;
 }
 
@@ -393,42 +490,48 @@ void JsonValue::Clear() noexcept {
 }
 
 std::span<JsonValue> JsonValue::Elements() noexcept {
-  if (!IsArray() || Raw::Array(*this) == nullptr) return {};
-  ArrayStore* store = Raw::Array(*this);
-  return {store->data(), store->size};
+  if (!IsArray()) return {};
+  auto children = Raw::ArrayChildren(*this);
+  return {children.data, children.size};
 }
 
 std::span<const JsonValue> JsonValue::Elements() const noexcept {
-  if (!IsArray() || Raw::Array(*this) == nullptr) return {};
-  ArrayStore* store = Raw::Array(*this);
-  return {store->data(), store->size};
+  if (!IsArray()) return {};
+  auto children = Raw::ArrayChildren(*this);
+  return {children.data, children.size};
 }
 
 JsonValue& JsonValue::At(uint32_t index) {
   if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
-  return Raw::Array(*this)->data()[index];
+  return Raw::ArrayChildren(*this).data[index];
 }
 
 const JsonValue& JsonValue::At(uint32_t index) const {
   if (index >= Size() || !IsArray()) throw std::out_of_range("JSON array index");
-  return Raw::Array(*this)->data()[index];
+  return Raw::ArrayChildren(*this).data[index];
 }
 
 void JsonValue::Reserve(uint32_t capacity) {
   if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Array);
   if (!IsArray()) throw std::logic_error("JSON value is not an array");
+  const bool frozen = Raw::IsFrozen(*this);
   ArrayStore* old = Raw::Array(*this);
-  uint32_t size = old ? old->size : 0;
-  if (old != nullptr && old->capacity >= capacity) return;
+  const auto children = Raw::ArrayChildren(*this);
+  const uint32_t size = children.size;
+  if (!frozen && old != nullptr && old->capacity >= capacity) return;
   if (capacity <= size) return;
   ArrayStore* grown = Raw::NewArrayStore(capacity);
-  if (old != nullptr) {
-    std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
+  if (children.data != nullptr) {
+    std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(children.data),
                 size_t{size} * sizeof(JsonValue));
-    FreeStoreBlock(old, old->ArenaOffset());
+    if (frozen) {
+      JsonArena::Release(children.data, Raw::FrozenOffset(*this));
+    } else {
+      FreeStoreBlock(old, old->ArenaOffset());
+    }
   }
   grown->size = size;
-  Raw::Store(*this, grown);
+  Raw::PutStore(*this, grown);
 }
 
 JsonValue& JsonValue::Append(JsonValue&& element) {
@@ -436,8 +539,8 @@ JsonValue& JsonValue::Append(JsonValue&& element) {
   if (!IsArray()) throw std::logic_error("JSON value is not an array");
   JsonValue taken(std::move(element));  // the element may live inside this array
   ArrayStore* store = Raw::Array(*this);
-  if (store == nullptr || store->size == store->capacity) {
-    uint32_t size = store ? store->size : 0;
+  if (store == nullptr || Raw::IsFrozen(*this) || store->size == store->capacity) {
+    uint32_t size = Size();
     if (size == UINT32_MAX) throw std::length_error("JSON array too long");
     uint64_t wanted = std::max<uint64_t>(4, uint64_t{size} * 2);
     Reserve(static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
@@ -469,12 +572,16 @@ void JsonValue::Resize(uint32_t count) {
 
 void JsonValue::EraseAt(uint32_t index) noexcept {
   if (!IsArray() || index >= Size()) return;
-  ArrayStore* store = Raw::Array(*this);
-  JsonValue* elements = store->data();
+  auto children = Raw::ArrayChildren(*this);
+  JsonValue* elements = children.data;
   Raw::DestroyContent(elements[index]);
   std::memmove(static_cast<void*>(elements + index), static_cast<const void*>(elements + index + 1),
-               size_t{store->size - index - 1} * sizeof(JsonValue));
-  --store->size;
+               size_t{children.size - index - 1} * sizeof(JsonValue));
+  if (Raw::IsFrozen(*this)) {
+    Raw::SetFrozenSize(*this, children.size - 1);
+  } else {
+    --Raw::Array(*this)->size;
+  }
 }
 
 }  // namespace prisk::json

@@ -132,7 +132,9 @@ class JsonValue {
   // payload_[8..11] a long string's length (payload_[13] says where its bytes are: 0xFF a heap
   // block; 0xFE an arena piece, whose length takes payload_[8..9] and its offset in its block
   // payload_[10..11]); a short string uses payload_[0..12] for its bytes and payload_[13] for
-  // its length. An all-zero value is null.
+  // its length. An array or object holds its store's address in payload_[0..7]; one the reader
+  // made without a store header also its count in payload_[8..11] and its arena offset in
+  // payload_[12..13] (zeros for a store with a header). An all-zero value is null.
   alignas(8) unsigned char payload_[14];
   uint8_t type_;
   uint8_t marks_;

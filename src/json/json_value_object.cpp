@@ -62,10 +62,13 @@ void RebuildIndex(ObjectStore* store) {
   store->tail = index;
 }
 
-int64_t FindMember(ObjectStore* store, std::string_view name) noexcept {
-  if (store == nullptr) return -1;
-  JsonMember* members = store->data();
-  uint32_t lo = 0, hi = store->sortedCount;
+// The member named `name` among an object's members (either form); -1 when there is none.
+int64_t FindMember(const JsonValue& object, std::string_view name) noexcept {
+  auto children = Raw::ObjectChildren(object);
+  if (children.data == nullptr) return -1;
+  JsonMember* members = children.data;
+  ObjectStore* store = Raw::IsFrozen(object) ? nullptr : Raw::Object(object);
+  uint32_t lo = 0, hi = store != nullptr ? store->sortedCount : children.size;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     int order = members[mid].Name().compare(name);
@@ -76,6 +79,7 @@ int64_t FindMember(ObjectStore* store, std::string_view name) noexcept {
       hi = mid;
     }
   }
+  if (store == nullptr) return -1;  // a frozen object is all in order
   if (store->tail != nullptr) {
     TailIndex* index = store->tail;
     uint32_t* slots = index->slots();
@@ -256,8 +260,20 @@ void Normalize(ObjectStore* store) {
   FreeTailIndex(store);
 }
 
-ObjectStore* GrowStore(ObjectStore* old, uint32_t capacity) {
+// A store of `capacity` members with the object's members moved into it (a frozen object's
+// piece goes back to its arena); the caller installs it.
+ObjectStore* GrowStore(const JsonValue& object, uint32_t capacity) {
   ObjectStore* grown = Raw::NewObjectStore(capacity);
+  if (Raw::IsFrozen(object)) {
+    auto children = Raw::ObjectChildren(object);
+    std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(children.data),
+                size_t{children.size} * sizeof(JsonMember));
+    grown->size = children.size;
+    grown->sortedCount = children.size;
+    JsonArena::Release(children.data, Raw::FrozenOffset(object));
+    return grown;
+  }
+  ObjectStore* old = Raw::Object(object);
   if (old != nullptr) {
     std::memcpy(static_cast<void*>(grown->data()), static_cast<const void*>(old->data()),
                 size_t{old->size} * sizeof(JsonMember));
@@ -296,17 +312,34 @@ void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t
                                   MemberOrderMemo* memo, JsonArena* arena) {
   SetType(target, JsonType::Object);
   if (count == 0) return;
-  ObjectStore* store = NewObjectStore(count, arena);
-  JsonMember* members = store->data();
-  std::memcpy(static_cast<void*>(members), static_cast<const void*>(source),
-              size_t{count} * sizeof(JsonMember));
-  std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonMember));
-  store->size = count;
-  Store(target, store);
+  // The members go into an arena piece without a header (frozen) when the arena has room,
+  // else into a store of their own; the target owns them before they are sorted.
+  const size_t bytes = size_t{count} * sizeof(JsonMember);
+  uint32_t offset = 0;
+  ObjectStore* store = nullptr;
+  JsonMember* members;
+  if (void* piece = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr) {
+    members = static_cast<JsonMember*>(piece);
+    PutFrozen(target, piece, count, offset);
+  } else {
+    store = NewObjectStore(count);
+    members = store->data();
+    store->size = count;
+    Store(target, store);
+  }
+  std::memcpy(static_cast<void*>(members), static_cast<const void*>(source), bytes);
+  std::memset(static_cast<void*>(source), 0, bytes);
+  auto setSize = [&](uint32_t size) {
+    if (store != nullptr) {
+      store->size = size;
+      store->sortedCount = size;
+    } else {
+      SetFrozenSize(target, size);
+    }
+  };
 
   if (count <= kSmallObject) {
-    store->size = SortSmall(members, count, memo);
-    store->sortedCount = store->size;
+    setSize(SortSmall(members, count, memo));
     return;
   }
   bool ordered = true;
@@ -330,9 +363,8 @@ void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t
         ++kept;
       }
     }
-    store->size = kept;
+    setSize(kept);
   }
-  store->sortedCount = store->size;
 }
 
 const JsonValue* JsonValue::Find(std::string_view name) const noexcept {
@@ -341,26 +373,25 @@ const JsonValue* JsonValue::Find(std::string_view name) const noexcept {
 
 JsonValue* JsonValue::Find(std::string_view name) noexcept {
   if (!IsObject()) return nullptr;
-  ObjectStore* store = Raw::Object(*this);
-  int64_t at = FindMember(store, UpToZero(name));
-  return at < 0 ? nullptr : &store->data()[at].value;
+  int64_t at = FindMember(*this, UpToZero(name));
+  return at < 0 ? nullptr : &Raw::ObjectChildren(*this).data[at].value;
 }
 
 JsonValue& JsonValue::FindOrInsertNull(std::string_view name) {
   name = UpToZero(name);
   if (IsNull()) type_ = static_cast<uint8_t>(JsonType::Object);
   if (!IsObject()) throw std::logic_error("JSON value is not an object");
-  ObjectStore* store = Raw::Object(*this);
-  int64_t at = FindMember(store, name);
-  if (at >= 0) return store->data()[at].value;
+  int64_t at = FindMember(*this, name);
+  if (at >= 0) return Raw::ObjectChildren(*this).data[at].value;
 
   JsonValue nameValue = MakeString(name);
-  if (store == nullptr || store->size == store->capacity) {
-    uint32_t size = store ? store->size : 0;
+  ObjectStore* store = Raw::Object(*this);
+  if (store == nullptr || Raw::IsFrozen(*this) || store->size == store->capacity) {
+    uint32_t size = Size();
     if (size == UINT32_MAX) throw std::length_error("JSON object too large");
     uint64_t wanted = std::max<uint64_t>(4, uint64_t{size} * 2);
-    store = GrowStore(store, static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
-    Raw::Store(*this, store);
+    store = GrowStore(*this, static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX)));
+    Raw::PutStore(*this, store);
   }
   uint32_t slot = store->size;
   JsonMember* member = store->data() + slot;
@@ -385,10 +416,20 @@ JsonValue& JsonValue::FindOrInsertNull(std::string_view name) {
 
 bool JsonValue::EraseMember(std::string_view name) noexcept {
   if (!IsObject() || Raw::Object(*this) == nullptr) return false;
-  ObjectStore* store = Raw::Object(*this);
-  int64_t found = FindMember(store, UpToZero(name));
+  int64_t found = FindMember(*this, UpToZero(name));
   if (found < 0) return false;
   uint32_t at = static_cast<uint32_t>(found);
+  if (Raw::IsFrozen(*this)) {
+    auto children = Raw::ObjectChildren(*this);
+    Raw::DestroyContent(children.data[at].name);
+    Raw::DestroyContent(children.data[at].value);
+    std::memmove(static_cast<void*>(children.data + at),
+                 static_cast<const void*>(children.data + at + 1),
+                 size_t{children.size - at - 1} * sizeof(JsonMember));
+    Raw::SetFrozenSize(*this, children.size - 1);
+    return true;
+  }
+  ObjectStore* store = Raw::Object(*this);
   JsonMember* members = store->data();
   Raw::DestroyContent(members[at].name);
   Raw::DestroyContent(members[at].value);
@@ -414,6 +455,10 @@ std::span<const JsonMember> JsonValue::Members() const {
 
 std::span<JsonMember> JsonValue::Members() {
   if (!IsObject() || Raw::Object(*this) == nullptr) return {};
+  if (Raw::IsFrozen(*this)) {
+    auto children = Raw::ObjectChildren(*this);
+    return {children.data, children.size};
+  }
   ObjectStore* store = Raw::Object(*this);
   Normalize(store);
   return {store->data(), store->size};

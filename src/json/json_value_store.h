@@ -106,6 +106,60 @@ struct JsonValueAccess {
   static ArrayStore* Array(const JsonValue& v) noexcept { return Load<ArrayStore*>(v); }
   static ObjectStore* Object(const JsonValue& v) noexcept { return Load<ObjectStore*>(v); }
 
+  // A container the reader made in an arena piece has no store header: its value holds the
+  // address of the children, their count (payload_[8..11]) and the piece's offset in its block
+  // (payload_[12..13], never 0: a piece lies after its block's header). Such a store is exactly
+  // full and an object's members are all in name order, so reading needs nothing more; the
+  // first change that needs room moves the children to a store with a header. A container
+  // with a header has zeros there. (Only meaningful for arrays and objects.)
+  static bool IsFrozen(const JsonValue& v) noexcept { return FrozenOffset(v) != 0; }
+  static uint32_t FrozenSize(const JsonValue& v) noexcept {
+    uint32_t size;
+    std::memcpy(&size, v.payload_ + 8, 4);
+    return size;
+  }
+  static void SetFrozenSize(JsonValue& v, uint32_t size) noexcept {
+    std::memcpy(v.payload_ + 8, &size, 4);
+  }
+  static uint16_t FrozenOffset(const JsonValue& v) noexcept {
+    uint16_t offset;
+    std::memcpy(&offset, v.payload_ + 12, 2);
+    return offset;
+  }
+  static void PutFrozen(JsonValue& v, void* children, uint32_t size, uint32_t offset) noexcept {
+    Store(v, children);
+    SetFrozenSize(v, size);
+    uint16_t offset16 = static_cast<uint16_t>(offset);
+    std::memcpy(v.payload_ + 12, &offset16, 2);
+  }
+  // Turns a frozen container into a plain pointer to a store with a header.
+  static void PutStore(JsonValue& v, void* store) noexcept {
+    Store(v, store);
+    std::memset(v.payload_ + 8, 0, 6);
+  }
+
+  // The children of an array / members of an object in either form (an object's tail, if it
+  // has one, included as it stands: Members() puts it in order first).
+  template <typename Child>
+  struct Children {
+    Child* data;
+    uint32_t size;
+  };
+  static Children<JsonValue> ArrayChildren(const JsonValue& v) noexcept {
+    void* p = Load<void*>(v);
+    if (p == nullptr) return {nullptr, 0};
+    if (IsFrozen(v)) return {static_cast<JsonValue*>(p), FrozenSize(v)};
+    auto* store = static_cast<ArrayStore*>(p);
+    return {store->data(), store->size};
+  }
+  static Children<JsonMember> ObjectChildren(const JsonValue& v) noexcept {
+    void* p = Load<void*>(v);
+    if (p == nullptr) return {nullptr, 0};
+    if (IsFrozen(v)) return {static_cast<JsonMember*>(p), FrozenSize(v)};
+    auto* store = static_cast<ObjectStore*>(p);
+    return {store->data(), store->size};
+  }
+
   // Moves the whole value (content and marks) without touching the heap: the source becomes
   // null. Values are plain bytes owning heap blocks, so relocation is a copy of the bytes.
   static void Relocate(JsonValue& to, JsonValue& from) noexcept {
