@@ -12,9 +12,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "json/json_reader.h"
-#include "json/json_text_forms.h"
-#include "json/json_value.h"
+#include "json/reader/json_reader.h"
+#include "json/text/json_text_forms.h"
+#include "json/value/json_value.h"
 #include "table/inputs.h"
 
 namespace {

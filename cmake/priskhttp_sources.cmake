@@ -2,8 +2,9 @@
 # and the fuzz build (fuzz/CMakeLists.txt), so that both compile the same files.
 #
 #   priskhttp_sources(OUT SRC_ROOT PLATFORM)
-#     Every .cpp of a subsystem folder (SRC_ROOT/<folder>/*.cpp, src/platform/*.cpp included)
-#     and every .cpp under SRC_ROOT/platform/PLATFORM/, subfolders included. The globs carry
+#     Every .cpp of a subsystem folder and of its part folders (SRC_ROOT/<folder>/*.cpp and
+#     SRC_ROOT/<folder>/<part>/*.cpp, src/platform/*.cpp included) and every .cpp under
+#     SRC_ROOT/platform/PLATFORM/, subfolders included. The globs carry
 #     CONFIGURE_DEPENDS: a new source file is picked up by the next build without an edit here.
 #     The other platform's folder is never part of the list, nor the GTK viewer module
 #     (SRC_ROOT/platform/posix/viewer_gtk/), which src/CMakeLists.txt builds on its own, nor
@@ -12,7 +13,17 @@
 #   priskhttp_platform_libraries(OUT PLATFORM)
 #     The libraries a build for PLATFORM (win32 or posix) links the sources with.
 function(priskhttp_sources out root platform)
-  file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp)
+  file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp ${root}/*/*/*.cpp)
+  # A platform's own folders come from the platform glob below; the static library's entry
+  # points (SRC_ROOT/host/static/) are built into that library alone (src/static_lib.cmake).
+  set(kept)
+  foreach(source ${subsystem_sources})
+    file(RELATIVE_PATH relative ${root} ${source})
+    if(NOT relative MATCHES "^(platform/[^/]+|host/static)/")
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set(subsystem_sources ${kept})
   file(GLOB_RECURSE platform_sources CONFIGURE_DEPENDS ${root}/platform/${platform}/*.cpp)
   list(FILTER platform_sources EXCLUDE REGEX "/platform/posix/viewer_gtk/")
   # The first-call set-up of the static library is built into that library alone.

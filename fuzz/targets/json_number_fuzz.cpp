@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
+#include "json/reader/json_reader.h"
+#include "json/value/json_value.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "fuzz_input.h"
-#include "json/json_query.h"
-#include "json/json_reader.h"
-#include "json/json_text_forms.h"
+#include "json/query/json_query.h"
+#include "json/reader/json_reader.h"
+#include "json/text/json_text_forms.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "json/json_number.h"
+#include "json/number/json_number.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "json/json_reader.h"
-#include "json/json_text_forms.h"
+#include "json/reader/json_reader.h"
+#include "json/text/json_text_forms.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "json/json_text_forms.h"
+#include "json/text/json_text_forms.h"
 #include "string_rule_reference.h"
-#include "json/json_value.h"
+#include "json/value/json_value.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "json/json_number.h"
+#include "json/number/json_number.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/commands.h"
-#include "json/json_instance.h"
+#include "json/value/json_instance.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "class_test_fixture.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
+#include "json/reader/json_reader.h"
+#include "json/value/json_value.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "json/json_number.h"
-#include "json/json_reader.h"
-#include "json/json_value.h"
+#include "json/number/json_number.h"
+#include "json/reader/json_reader.h"
+#include "json/value/json_value.h"
 
 namespace {
 

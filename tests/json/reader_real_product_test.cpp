@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "json/json_reader_real.h"
+#include "json/reader/json_reader_real.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "encoding/codepage_converter.h"
 #include "encoding/usc2.h"
-#include "json/json_reader.h"
-#include "json/json_text_forms.h"
-#include "json/json_value.h"
+#include "json/reader/json_reader.h"
+#include "json/text/json_text_forms.h"
+#include "json/value/json_value.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "json/json_text_forms.h"
-#include "json/json_value.h"
+#include "json/text/json_text_forms.h"
+#include "json/value/json_value.h"
 #include "string_rule_reference.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "json/json_arena.h"
-#include "json/json_reader.h"
-#include "json/json_text_forms.h"
-#include "json/json_value.h"
+#include "json/value/json_arena.h"
+#include "json/reader/json_reader.h"
+#include "json/text/json_text_forms.h"
+#include "json/value/json_value.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/inet_curl_body_length.h"
+#include "platform/posix/inet_curl/inet_curl_body_length.h"
 
 namespace prisk::inet::curl_backend {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/inet_curl_proxy.h"
+#include "platform/posix/inet_curl/inet_curl_proxy.h"
 
 namespace prisk::inet::curl_backend {
 namespace {

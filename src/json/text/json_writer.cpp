@@ -1,0 +1,161 @@
+// The scalar pieces of the text forms: the string rule and the text of each scalar type.
+#include "json/text/json_writer.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "json/number/json_real_text.h"
+
+namespace prisk::json {
+
+namespace {
+
+constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// A high bit in every byte of the word that needs an escape. Borrows may also mark bytes above
+// a marked one, never below it, so the lowest marked byte is the first escape and a word
+// without one gives zero.
+inline uint64_t EscapeMask(uint64_t word) {
+  const uint64_t quotes = word ^ (kEachByte * '"');
+  const uint64_t backslashes = word ^ (kEachByte * '\\');
+  return ((word - kEachByte * 0x20) & ~word & kHighBits) |
+         ((quotes - kEachByte) & ~quotes & kHighBits) |
+         ((backslashes - kEachByte) & ~backslashes & kHighBits);
+}
+
+// Writes the escape of one byte that needs it; returns the end.
+char* WriteEscape(char* out, unsigned char c) {
+  // The one-letter escapes of the bytes 08-0D (0B has none).
+  static constexpr char kLetters[] = "btn\0fr";
+  out[0] = '\\';
+  if (c == '"' || c == '\\') {
+    out[1] = static_cast<char>(c);
+    return out + 2;
+  }
+  if (c >= '\b' && c <= '\r' && c != 0x0B) {
+    out[1] = kLetters[c - '\b'];
+    return out + 2;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::memcpy(out + 1, "u00", 3);
+  out[4] = kHex[c >> 4];
+  out[5] = kHex[c & 15];
+  return out + 6;
+}
+
+constexpr size_t kWord = 8;
+
+// The longest piece of a string written into one room: its worst case (every byte six) is
+// what a piece asks for, so a long string takes room piece by piece as it is written, never
+// its whole rest at once, and a block left for want of room keeps at most this much unused.
+constexpr size_t kPiece = 4096;
+constexpr size_t kLongestEscape = 6;
+
+// Writes the bytes [p, end) at `o` by the string rule; the room at `o` holds every byte
+// escaped and one word more, so plain bytes are copied a word at a time without a check.
+// Returns the end of what it wrote.
+[[gnu::always_inline]] inline char* WritePiece(char* o, const char* p, const char* const end) {
+  const char* plainFrom = p;  // the input from here to p was copied unchanged
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      while (static_cast<size_t>(end - p) >= kWord) {
+        uint64_t word;
+        std::memcpy(&word, p, kWord);
+        std::memcpy(o, &word, kWord);
+        const uint64_t mask = EscapeMask(word);
+        if (mask != 0) {
+          const int plain = std::countr_zero(mask) / 8;
+          p += plain;
+          o += plain;
+          break;
+        }
+        p += kWord;
+        o += kWord;
+      }
+      // A short rest after at least a word of plain bytes: the last word of the piece again,
+      // stored over the copies of those bytes, with their marks shifted out (being plain, they
+      // set off no borrow).
+      const size_t rest = static_cast<size_t>(end - p);
+      if (rest != 0 && rest < kWord && static_cast<size_t>(end - plainFrom) >= kWord) {
+        uint64_t word;
+        std::memcpy(&word, end - kWord, kWord);
+        std::memcpy(o - (kWord - rest), &word, kWord);
+        const uint64_t mask = EscapeMask(word) >> (8 * (kWord - rest));
+        const size_t plain = mask != 0 ? std::countr_zero(mask) / 8 : rest;
+        p += plain;
+        o += plain;
+      }
+    }
+    while (p != end && !NeedsEscape(static_cast<unsigned char>(*p))) *o++ = *p++;
+    if (p == end) return o;
+    o = WriteEscape(o, static_cast<unsigned char>(*p++));
+    plainFrom = p;
+  }
+}
+
+}  // namespace
+
+void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  if (bytes.size() <= kPiece) {  // most strings: one piece, both quotes in its room
+    char* o = out.Room(bytes.size() * kLongestEscape + 2 + kWord);
+    *o++ = '"';
+    o = WritePiece(o, p, end);
+    *o++ = '"';
+    out.SetEnd(o);
+    return;
+  }
+  char* o = out.Room(kPiece * kLongestEscape + 1 + kWord);
+  *o++ = '"';
+  for (;;) {
+    const size_t piece =
+        static_cast<size_t>(end - p) < kPiece ? static_cast<size_t>(end - p) : kPiece;
+    o = WritePiece(o, p, p + piece);
+    p += piece;
+    out.SetEnd(o);
+    if (p == end) break;
+    o = out.Room(kPiece * kLongestEscape + 1 + kWord);
+  }
+  out.Append('"');
+}
+
+void WriteScalarText(TextBuffer& out, const JsonValue& value) {
+  switch (value.Type()) {
+    case JsonType::Null:
+      out.Append("null");
+      break;
+    case JsonType::Int: {
+      char* o = out.Room(12);
+      out.SetEnd(std::to_chars(o, o + 12, value.IntValue()).ptr);
+      break;
+    }
+    case JsonType::UInt: {
+      char* o = out.Room(12);
+      out.SetEnd(std::to_chars(o, o + 12, value.UIntValue()).ptr);
+      break;
+    }
+    case JsonType::Real:
+      out.SetEnd(WriteJsonReal(out.Room(kRealTextRoom), value.RealValue()));
+      break;
+    case JsonType::String:
+      WriteQuotedString(out, value.StringValue());
+      break;
+    case JsonType::Bool:
+      out.Append(value.BoolValue() ? std::string_view("true") : std::string_view("false"));
+      break;
+    case JsonType::Array:
+      out.Append("[]");
+      break;  // only reached for empty containers
+    case JsonType::Object:
+      out.Append("{}");
+      break;
+  }
+}
+
+}  // namespace prisk::json
