@@ -3,22 +3,30 @@
 foreign (Microsoft-format) linker: the shape of PriskHttp_static.lib's only member.
 
   prelink.py --output OBJ --debug-output FILE --keep NAMES --extern-prefix P --crt LIB
-             --system-lib LIB ... --archive LIB ... [--tools PREFIX] OBJECT ...
+             --system-lib LIB ... --core DEF ... --archive LIB ... [--tools PREFIX] OBJECT ...
 
 What the output holds:
   * the objects and whatever the archives (libstdc++, libgcc, winpthreads, zlib, ...) must add
     to them, merged by `ld -r` with prelink.ld into .text/.data/.rdata/.bss;
-  * for every msvcrt function or variable the code uses, a private import slot `__imp_NAME`
-    (zero until the object's own set-up fills it from msvcrt.dll by GetProcAddress) and, where
-    code calls the plain name, a private thunk that jumps through the slot; the table of slots
-    is `_prisk_static_crt_imports` (name address, slot address, ..., 0);
-  * a private thunk for each system function called by its plain name (`_Sleep@4` jumps
-    through `__imp__Sleep@4`);
+  * for every system function or variable the code uses (msvcrt's, and those of the import
+    libraries given by --system-lib: kernel32, user32, gdi32, wininet, shell32, ...), a
+    private import slot `__imp_NAME`, zero until the object's own set-up fills it by
+    LoadLibraryA(dll) and GetProcAddress(export name or ordinal), and, where code calls the
+    plain name, a private thunk that jumps through the slot (`_GetTickCount64@0` through
+    `__imp__GetTickCount64@0`). The export name is the import library member's
+    (`__imp__GetTickCount64@0` of kernel32 is "GetTickCount64"); the table of slots is `_prisk_static_imports` (DLL name, export
+    name or ordinal, slot, ..., 0, 0, 0), grouped by DLL. A variable of a DLL named without
+    its import symbol (which only auto-import could give) fails the pre-link;
+  * the exception: the kernel32 functions of the --core files (what the set-up calls before
+    the slots are filled: LoadLibraryA, GetProcAddress, Sleep) stay ordinary `__imp_`
+    references for the program's kernel32.lib, and the object's /DEFAULTLIB directives name
+    kernel32.lib alone. Every kernel32.lib since Windows NT has them, so a linker with
+    import libraries of 1998 (Visual C++ 6's) links the object, though they lack the newer
+    functions (GetTickCount64, ...) the code uses;
   * null definitions for the weak transactional-memory hooks nobody provides, and a private
     `atexit` that registers nothing: the library is never torn down;
-  * global definitions only for the names listed in --keep; undefined symbols only `__imp_...`
-    of system DLLs (answered by the import libraries that the object's /DEFAULTLIB directives
-    name) and names starting with --extern-prefix (another object of the program);
+  * global definitions only for the names listed in --keep; undefined symbols only the core's
+    `__imp_...` and names starting with --extern-prefix (another object of the program);
   * no debug sections: they go to --debug-output.
 """
 import argparse
