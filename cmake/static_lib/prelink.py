@@ -118,7 +118,7 @@ def long_import(body):
     if '.idata$5' not in sections or '.idata$7' not in sections:
         return None
     is_data = len(sections.get('.text', b'')) == 0
-    if '.idata$6' in sections:
+    if sections.get('.idata$6'):
         return sections['.idata$6'][2:].split(b'\0')[0].decode(), is_data
     entry = sections['.idata$5']
     if len(entry) >= 4 and struct.unpack_from('<I', entry)[0] & 0x80000000:
@@ -127,32 +127,43 @@ def long_import(body):
 
 
 def archive_symbols(nm, path):
-    """{defined symbol: member name} of an archive (first definition wins, as ld's search)."""
+    """{defined symbol: member index} of an archive (first definition wins, as ld's search)."""
     return ArchiveIndex(nm, path).defined
 
 
 class ArchiveIndex:
-    """The members of an archive and their symbols, for finding what an import member names."""
+    """The members of an archive and their symbols, for finding what an import member names.
+    Members are known by their place: the short import members of a Microsoft-format import
+    library all bear the DLL's name."""
 
     def __init__(self, nm, path):
         self.path = path
-        self.defined = {}  # symbol -> member (first definition wins, as ld's search)
-        self.needs = {}  # member -> undefined symbols
+        self.members = read_archive(path)
+        self.defined = {}  # symbol -> member index (first definition wins, as ld's search)
+        self.needs = {}  # member index -> undefined symbols
+        first = {}
+        for i, (name, body) in enumerate(self.members):
+            first.setdefault(name, i)
+            found = short_import(body)
+            if found:
+                # __imp_NAME, and NAME's jump thunk for a function
+                self.defined.setdefault('__imp_' + found[0], i)
+                if not found[3]:
+                    self.defined.setdefault(found[0], i)
         for line in run(nm, '-A', path, stderr=subprocess.DEVNULL).splitlines():
             m = re.match(r'.*?:([^:]+):[0-9a-fA-F]* *([A-Za-z]) (\S+)$', line)
-            if not m:
+            if not m or m.group(1) not in first:
                 continue
-            member, kind, symbol = m.groups()
+            member, kind, symbol = first[m.group(1)], m.group(2), m.group(3)
+            if short_import(self.members[member][1]):
+                continue
             if kind == 'U':
                 self.needs.setdefault(member, set()).add(symbol)
             elif kind not in 'tdbrN':
                 self.defined.setdefault(symbol, member)
-        self._members = None
 
     def body(self, member):
-        if self._members is None:
-            self._members = dict(read_archive(self.path))
-        return self._members[member]
+        return self.members[member][1]
 
     def dll(self, member):
         """The DLL an import member of dlltool's long form belongs to: the name in .idata$7 of
@@ -215,7 +226,7 @@ class Imports:
         if found:
             return ('import', found)
         member = self.crt_index.defined[symbol]
-        return ('object', member, self.crt_index.body(member))
+        return ('object', self.crt_index.members[member][0], self.crt_index.body(member))
 
 
 def read_def(path):
