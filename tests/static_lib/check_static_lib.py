@@ -3,7 +3,7 @@
 the library answers.
 
 usage: check_static_lib.py --lib LIB --tools PREFIX --describe CMD --map MAP --exe EXE
-                           --import-lib DIR --core DEF [--program-exe EXE ...]
+                           --import-lib DIR --core DEF --core-exe EXE [--program-exe EXE ...]
 
   * one COFF i386 member with a short name; sections .text .data .rdata .bss and .drectve only
     (names of at most 8 characters), none COMDAT, no debug sections;
@@ -17,7 +17,8 @@ usage: check_static_lib.py --lib LIB --tools PREFIX --describe CMD --map MAP --e
     pseudo-relocation names;
   * the programs' import library (DIR: kernel32.lib alone, made from short lists) defines only
     functions of that list, and the linked programs import nothing else: no newer function,
-    no other DLL;
+    no other DLL; the program linked with the core's kernel32.lib alone (--core-exe) imports
+    exactly the core;
   * in the linked stub, unwind entries that cover the same code say the same (two link-once
     copies of one function may both have left an entry for the kept code).
 """
@@ -148,6 +149,7 @@ def main():
     p.add_argument('--exe', required=True)
     p.add_argument('--import-lib', required=True)
     p.add_argument('--core', required=True)
+    p.add_argument('--core-exe', required=True)
     p.add_argument('--program-exe', action='append', default=[])
     a = p.parse_args()
     nm = a.tools + 'nm'
@@ -217,7 +219,11 @@ def main():
     check(provided and provided <= nt4, 'the programs\' kernel32.lib holds functions newer than '
           'NT: %s' % sorted(provided - nt4))
     exports = {name.split('@')[0] for name in NT4_KERNEL32}
-    for exe in [a.exe] + a.program_exe:
+    core_exports = {sym[len('__imp__'):].split('@')[0] for sym in core}
+    imported = pe_imports(a.core_exe)
+    check(set(imported) == {'KERNEL32.DLL'} and set(imported['KERNEL32.DLL']) == core_exports,
+          '%s imports %s, not the core alone' % (a.core_exe, imported))
+    for exe in [a.core_exe, a.exe] + a.program_exe:
         imported = pe_imports(exe)
         check(set(imported) == {'KERNEL32.DLL'}, '%s imports from %s' % (exe, sorted(imported)))
         extra = sorted(set(imported.get('KERNEL32.DLL', [])) - exports)

@@ -5,7 +5,9 @@
    4-byte offsets from a 16-byte boundary, as code compiled by other compilers may leave it,
    and prints "PriskHttp_ProcessNotifyLib <size text> <decoded texts> <set-up microseconds>"
    ("(null)" for each answer when the set-up failed).
-   The size of this program is what the library adds to a statically compiled EPL program. */
+   The size of this program is what the library adds to a statically compiled EPL program.
+   The set-up time includes loading user32, gdi32, shell32, oleaut32 and wininet, which this
+   program, unlike an EPL window program, has not loaded before. */
 #include "../platform/win32/eplhost_windows_api.h"
 
 typedef struct {
