@@ -14,8 +14,9 @@ What the output holds:
     LoadLibraryA(dll) and GetProcAddress(export name or ordinal), and, where code calls the
     plain name, a private thunk that jumps through the slot (`_GetTickCount64@0` through
     `__imp__GetTickCount64@0`). The export name is the import library member's
-    (`__imp__GetTickCount64@0` of kernel32 is "GetTickCount64"); the table of slots is `_prisk_static_imports` (DLL name, export
-    name or ordinal, slot, ..., 0, 0, 0), grouped by DLL. A variable of a DLL named without
+    (`__imp__GetTickCount64@0` of kernel32 is "GetTickCount64"); the table of slots is
+    `_prisk_static_imports` (DLL name, export name or ordinal, slot, ..., 0, 0, 0), grouped
+    by DLL. A variable of a DLL named without
     its import symbol (which only auto-import could give) fails the pre-link;
   * the exception: the kernel32 functions of the --core files (what the set-up calls before
     the slots are filled: LoadLibraryA, GetProcAddress, Sleep) stay ordinary `__imp_`

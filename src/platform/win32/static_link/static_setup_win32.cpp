@@ -1,12 +1,12 @@
 // The first-call set-up of the statically linked library. The pre-linked object carries its
 // C++ runtime, libgcc, winpthreads and zlib as private code; nothing starts them, because the
 // program's linker knows nothing of MinGW. In order:
-//   1. system functions: every function and variable the object uses from msvcrt, user32,
-//      gdi32, wininet, shell32, oleaut32, advapi32 and kernel32 itself goes through a private
-//      import slot (cmake/static_lib/prelink.py makes them), filled here by LoadLibraryA and
-//      GetProcAddress. So no msvcrt name is left for the program's own C runtime to answer,
-//      and the program's import libraries need none of the newer functions (GetTickCount64,
-//      condition variables, ...) that a linker of 1998 with its kernel32.lib lacks;
+//   1. system functions: every function and variable the object uses of msvcrt and the
+//      system DLLs (kernel32 itself, user32, gdi32, wininet, shell32, oleaut32) goes through a
+//      private import slot (cmake/static_lib/prelink.py makes them), filled here by
+//      LoadLibraryA and GetProcAddress. So no msvcrt name is left for the program's own C
+//      runtime to answer, and the program's import libraries need none of the newer functions
+//      (GetTickCount64, ...) that a linker of 1998 with its kernel32.lib lacks;
 //   2. the DWARF unwind tables are registered with the private libgcc, or no exception could be
 //      caught (every command's guard relies on catching std::bad_alloc);
 //   3. the static constructors run (the emergency exception-memory pool among them), from the
