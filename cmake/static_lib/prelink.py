@@ -3,22 +3,31 @@
 foreign (Microsoft-format) linker: the shape of PriskHttp_static.lib's only member.
 
   prelink.py --output OBJ --debug-output FILE --keep NAMES --extern-prefix P --crt LIB
-             --system-lib LIB ... --archive LIB ... [--tools PREFIX] OBJECT ...
+             --system-lib LIB ... --core DEF ... --archive LIB ... [--tools PREFIX] OBJECT ...
 
 What the output holds:
   * the objects and whatever the archives (libstdc++, libgcc, winpthreads, zlib, ...) must add
     to them, merged by `ld -r` with prelink.ld into .text/.data/.rdata/.bss;
-  * for every msvcrt function or variable the code uses, a private import slot `__imp_NAME`
-    (zero until the object's own set-up fills it from msvcrt.dll by GetProcAddress) and, where
-    code calls the plain name, a private thunk that jumps through the slot; the table of slots
-    is `_prisk_static_crt_imports` (name address, slot address, ..., 0);
-  * a private thunk for each system function called by its plain name (`_Sleep@4` jumps
-    through `__imp__Sleep@4`);
+  * for every system function or variable the code uses (msvcrt's, and those of the import
+    libraries given by --system-lib: kernel32, user32, gdi32, wininet, shell32, ...), a
+    private import slot `__imp_NAME`, zero until the object's own set-up fills it by
+    LoadLibraryA(dll) and GetProcAddress(export name or ordinal), and, where code calls the
+    plain name, a private thunk that jumps through the slot (`_GetTickCount64@0` through
+    `__imp__GetTickCount64@0`). The export name is the import library member's
+    (`__imp__GetTickCount64@0` of kernel32 is "GetTickCount64"); the table of slots is
+    `_prisk_static_imports` (DLL name, export name or ordinal, slot, ..., 0, 0, 0), grouped
+    by DLL. A variable of a DLL named without
+    its import symbol (which only auto-import could give) fails the pre-link;
+  * the exception: the kernel32 functions of the --core files (what the set-up calls before
+    the slots are filled: LoadLibraryA, GetProcAddress, Sleep) stay ordinary `__imp_`
+    references for the program's kernel32.lib, and the object's /DEFAULTLIB directives name
+    kernel32.lib alone. Every kernel32.lib since Windows NT has them, so a linker with
+    import libraries of 1998 (Visual C++ 6's) links the object, though they lack the newer
+    functions (GetTickCount64, ...) the code uses;
   * null definitions for the weak transactional-memory hooks nobody provides, and a private
     `atexit` that registers nothing: the library is never torn down;
-  * global definitions only for the names listed in --keep; undefined symbols only `__imp_...`
-    of system DLLs (answered by the import libraries that the object's /DEFAULTLIB directives
-    name) and names starting with --extern-prefix (another object of the program);
+  * global definitions only for the names listed in --keep; undefined symbols only the core's
+    `__imp_...` and names starting with --extern-prefix (another object of the program);
   * no debug sections: they go to --debug-output.
 """
 import argparse
@@ -84,7 +93,7 @@ def short_import(body):
         if name_type == 3:
             export = export.split('@')[0]
     elif name_type == 0:
-        raise SystemExit(f'prelink: {symbol} of {dll} is imported by ordinal {ordinal_hint}')
+        export = ordinal_hint
     return symbol, dll, export, (kind & 3) == 1
 
 
@@ -101,54 +110,140 @@ def coff_sections(body):
 
 
 def long_import(body):
-    """(export name, is_data) of an import member in dlltool's long form (the name in .idata$6
-    after its hint, a jump thunk in .text for a function), or None."""
+    """(export name or ordinal, is_data) of an import member in dlltool's long form (the name in
+    .idata$6 after its hint, or the ordinal with the high bit set in .idata$5; a jump thunk in
+    .text for a function), or None."""
     if body[:2] != b'L\x01':
         return None
     sections = coff_sections(body)
-    if '.idata$6' not in sections or '.idata$5' not in sections:
+    if '.idata$5' not in sections or '.idata$7' not in sections:
         return None
-    export = sections['.idata$6'][2:].split(b'\0')[0].decode()
-    return export, len(sections.get('.text', b'')) == 0
+    is_data = len(sections.get('.text', b'')) == 0
+    if sections.get('.idata$6'):
+        return sections['.idata$6'][2:].split(b'\0')[0].decode(), is_data
+    entry = sections['.idata$5']
+    if len(entry) >= 4 and struct.unpack_from('<I', entry)[0] & 0x80000000:
+        return struct.unpack_from('<I', entry)[0] & 0xffff, is_data
+    return None
 
 
 def archive_symbols(nm, path):
-    """{defined symbol: member name} of an archive (first definition wins, as ld's search)."""
-    out = {}
-    for line in run(nm, '-A', '--defined-only', path, stderr=subprocess.DEVNULL).splitlines():
-        m = re.match(r'.*?:([^:]+):[0-9a-fA-F]* *([A-Za-z]) (\S+)$', line)
-        if m and m.group(2) not in 'tdbrN':
-            out.setdefault(m.group(3), m.group(1))
-    return out
+    """{defined symbol: member index} of an archive (first definition wins, as ld's search)."""
+    return ArchiveIndex(nm, path).defined
+
+
+class ArchiveIndex:
+    """The members of an archive and their symbols, for finding what an import member names.
+    Members are known by their place: the short import members of a Microsoft-format import
+    library all bear the DLL's name."""
+
+    def __init__(self, nm, path):
+        self.path = path
+        self.members = read_archive(path)
+        self.defined = {}  # symbol -> member index (first definition wins, as ld's search)
+        self.needs = {}  # member index -> undefined symbols
+        first = {}
+        for i, (name, body) in enumerate(self.members):
+            first.setdefault(name, i)
+            found = short_import(body)
+            if found:
+                # __imp_NAME, and NAME's jump thunk for a function
+                self.defined.setdefault('__imp_' + found[0], i)
+                if not found[3]:
+                    self.defined.setdefault(found[0], i)
+        for line in run(nm, '-A', path, stderr=subprocess.DEVNULL).splitlines():
+            m = re.match(r'.*?:([^:]+):[0-9a-fA-F]* *([A-Za-z]) (\S+)$', line)
+            if not m or m.group(1) not in first:
+                continue
+            member, kind, symbol = first[m.group(1)], m.group(2), m.group(3)
+            if short_import(self.members[member][1]):
+                continue
+            if kind == 'U':
+                self.needs.setdefault(member, set()).add(symbol)
+            elif kind not in 'tdbrN':
+                self.defined.setdefault(symbol, member)
+
+    def body(self, member):
+        return self.members[member][1]
+
+    def dll(self, member):
+        """The DLL an import member of dlltool's long form belongs to: the name in .idata$7 of
+        the archive's tail member, which the member's head member names."""
+        for head in self.needs.get(member, ()):
+            if head.startswith('__head_') and head in self.defined:
+                for iname in self.needs.get(self.defined[head], ()):
+                    if iname.endswith('_iname') and iname in self.defined:
+                        raw = coff_sections(self.body(self.defined[iname])).get('.idata$7', b'')
+                        return raw.split(b'\0')[0].decode()
+        return None
+
+    def import_of(self, symbol):
+        """(dll, export name or ordinal, is_data) of the import member defining `symbol`; None
+        when a member of static code defines it; False when nothing does."""
+        member = self.defined.get(symbol)
+        if member is None:
+            return False
+        body = self.body(member)
+        found = short_import(body)
+        if found:
+            return found[1], found[2], found[3]
+        found = long_import(body)
+        if found:
+            dll = self.dll(member)
+            if dll is None:
+                raise SystemExit(f'prelink: no DLL name for {symbol} in {self.path}')
+            return dll, found[0], found[1]
+        return None
 
 
 class Imports:
     """Where a name used by the code comes from: a system import library or msvcrt."""
 
     def __init__(self, nm, crt, system_libs):
-        self.system = {}  # __imp_ symbol -> import library name, for the directives
+        self.system = {}  # __imp_ symbol -> the index of the import library defining it
+        self.libs = {}  # __imp_ symbol -> import library name, for the directives
         for lib in system_libs:
+            index = ArchiveIndex(nm, lib)
             name = re.sub(r'^lib(.*)\.a$', r'\1', os.path.basename(lib)).lower()
-            for symbol in archive_symbols(nm, lib):
+            for symbol in index.defined:
                 if symbol.startswith('__imp_'):
-                    self.system.setdefault(symbol, name)
-        self.crt_members = dict(read_archive(crt))
-        self.crt_symbols = archive_symbols(nm, crt)
+                    self.system.setdefault(symbol, index)
+                    self.libs.setdefault(symbol, name)
+        self.crt_index = ArchiveIndex(nm, crt)
+
+    def system_import(self, symbol):
+        """(dll, export name or ordinal, is_data) of a system DLL's __imp_ symbol."""
+        found = self.system[symbol].import_of(symbol)
+        if not found:
+            raise SystemExit(f'prelink: {symbol} is no import member')
+        return found
 
     def crt(self, symbol):
-        """For a symbol libmsvcrt.a defines: ('import', export, is_data) from its import
-        member, or ('object', member bytes) for a member of static code; None otherwise."""
-        member = self.crt_symbols.get(symbol)
-        if member is None:
+        """For a symbol libmsvcrt.a defines: ('import', (dll, export, is_data)) from its import
+        member, or ('object', member, bytes) for a member of static code; None otherwise."""
+        found = self.crt_index.import_of(symbol)
+        if found is False:
             return None
-        body = self.crt_members[member]
-        found = short_import(body)
         if found:
-            return ('import', found[2], found[3])
-        found = long_import(body)
-        if found:
-            return ('import', found[0], found[1])
-        return ('object', member, body)
+            return ('import', found)
+        member = self.crt_index.defined[symbol]
+        return ('object', self.crt_index.members[member][0], self.crt_index.body(member))
+
+
+def read_def(path):
+    """The export names of a module-definition file's EXPORTS (stdcall suffixes dropped)."""
+    names, exports = set(), False
+    for line in open(path):
+        line = line.split(';')[0].strip()
+        if not line:
+            continue
+        if line.split()[0].upper() in ('LIBRARY', 'NAME'):
+            continue
+        if line.upper() == 'EXPORTS':
+            exports = True
+        elif exports:
+            names.add(line.split()[0].split('@')[0])
+    return names
 
 
 def defined_symbols(nm, obj):
@@ -223,20 +318,29 @@ def check_data_only(objdump, obj, syms):
             raise SystemExit(f'prelink: {section} refers to a dropped {line}')
 
 
-def assembly(crt_slots, crt_thunks, system_thunks, nulls, aliases, atexit):
+def assembly(slots, thunks, nulls, aliases, atexit):
+    """slots: {__imp_ slot: (dll, export name or ordinal)}; thunks: plain names that jump
+    through __imp_NAME (a private slot or a core import)."""
     lines = ['# Generated by cmake/static_lib/prelink.py: private import slots and thunks.',
              '\t.section .rdata,"dr"']
-    slots = sorted(crt_slots.items())
-    for i, (slot, export) in enumerate(slots):
-        lines.append(f'Lprisk_name{i}:\n\t.asciz "{export}"')
+    # Grouped by DLL, so that the set-up loads each DLL once.
+    ordered = sorted(slots.items(), key=lambda item: (item[1][0].lower(), item[0]))
+    dlls = sorted({dll.lower() for dll, _ in slots.values()})
+    for i, dll in enumerate(dlls):
+        lines.append(f'Lprisk_dll{i}:\n\t.asciz "{dll}"')
+    for i, (slot, (_, export)) in enumerate(ordered):
+        if isinstance(export, str):
+            lines.append(f'Lprisk_name{i}:\n\t.asciz "{export}"')
     lines += ['\t.data', '\t.p2align 2']
-    for slot, _ in slots:
+    for slot, _ in ordered:
         lines += [f'\t.globl {slot}', f'{slot}:\n\t.long 0']
-    lines += ['\t.globl _prisk_static_crt_imports', '_prisk_static_crt_imports:']
-    for i, (slot, _) in enumerate(slots):
-        lines.append(f'\t.long Lprisk_name{i}, {slot}')
-    lines += ['\t.long 0, 0', '\t.text']
-    for name in sorted(crt_thunks | system_thunks):
+    # (DLL name, export name or ordinal, slot), ..., three zeros.
+    lines += ['\t.globl _prisk_static_imports', '_prisk_static_imports:']
+    for i, (slot, (dll, export)) in enumerate(ordered):
+        name = f'Lprisk_name{i}' if isinstance(export, str) else str(export)
+        lines.append(f'\t.long Lprisk_dll{dlls.index(dll.lower())}, {name}, {slot}')
+    lines += ['\t.long 0, 0, 0', '\t.text']
+    for name in sorted(thunks):
         lines += [f'\t.globl {name}', '\t.p2align 4', f'{name}:\n\tjmp *__imp_{name}']
     if atexit:
         lines += ['\t.globl _atexit', '\t.p2align 4', '_atexit:\n\txorl %eax, %eax\n\tret']
@@ -256,22 +360,34 @@ def main():
     p.add_argument('--crt', required=True)
     p.add_argument('--system-lib', action='append', default=[])
     p.add_argument('--archive', action='append', default=[])
+    p.add_argument('--core', action='append', default=[],
+                   help='.def file: kernel32 functions left to the program\'s import library')
     p.add_argument('--tools', default='i686-w64-mingw32-')
     p.add_argument('objects', nargs='+')
     a = p.parse_args()
     ld, nm, objcopy, as_, objdump = (a.tools + t for t in ('ld', 'nm', 'objcopy', 'as', 'objdump'))
     keep = [line.strip() for line in open(a.keep) if line.strip()]
     imports = Imports(nm, a.crt, a.system_lib)
+    core = set()
+    for path in a.core:
+        core |= read_def(path)
+
+    def slot_for(symbol):
+        """(dll, export) of a system import to bind at the set-up; None for a core import."""
+        dll, export, _ = imports.system_import(symbol)
+        if dll.lower() == 'kernel32.dll' and export in core:
+            return None
+        return dll, export
 
     work = tempfile.mkdtemp(prefix='prelink-', dir=os.path.dirname(os.path.abspath(a.output)))
-    crt_slots, crt_thunks, system_thunks, nulls, aliases = {}, set(), set(), set(), {}
+    slots, thunks, nulls, aliases = {}, set(), set(), {}
     crt_objects, atexit = {}, False
     stage = os.path.join(work, 'stage.o')
     stripped = os.path.join(work, 'stripped.o')
     for _ in range(8):
         stubs_s, stubs_o = os.path.join(work, 'stubs.s'), os.path.join(work, 'stubs.o')
         with open(stubs_s, 'w') as f:
-            f.write(assembly(crt_slots, crt_thunks, system_thunks, nulls, aliases, atexit))
+            f.write(assembly(slots, thunks, nulls, aliases, atexit))
         run(as_, '--32', '-o', stubs_o, stubs_s)
         members = []
         for name, body in crt_objects.items():
@@ -305,10 +421,22 @@ def main():
         defined = defined_symbols(nm, stripped)
         changed = False
         for sym in sorted(strong | weak):
-            if sym in imports.system or any(sym.startswith(x) for x in a.extern_prefix):
+            if any(sym.startswith(x) for x in a.extern_prefix):
+                continue
+            if sym in imports.system:
+                slot = slot_for(sym)
+                if slot:
+                    slots[sym] = slot
+                    changed = True
                 continue
             if '__imp_' + sym in imports.system:
-                system_thunks.add(sym)
+                if imports.system_import('__imp_' + sym)[2]:
+                    raise SystemExit(f'prelink: {sym} names a DLL variable without its import '
+                                     'symbol (auto-import), which a foreign linker cannot give')
+                thunks.add(sym)
+                slot = slot_for('__imp_' + sym)
+                if slot:
+                    slots['__imp_' + sym] = slot
                 changed = True
                 continue
             if sym == '_atexit':
@@ -322,7 +450,7 @@ def main():
             if found is None and sym.startswith('__imp_'):
                 found = imports.crt(sym[len('__imp_'):])
                 if found and found[0] == 'import':
-                    crt_slots[sym] = found[1]
+                    slots[sym] = found[1][:2]
                     changed = True
                     continue
             if found and found[0] == 'object':
@@ -330,11 +458,11 @@ def main():
                 changed = True
             elif found and found[0] == 'import':
                 slot = sym if sym.startswith('__imp_') else '__imp_' + sym
-                crt_slots[slot] = found[1]
+                slots[slot] = found[1][:2]
                 if not sym.startswith('__imp_'):
                     # Called by its plain name: a function (ld -r does no auto-import, so no
                     # compiled code reaches a DLL variable that way).
-                    crt_thunks.add(sym)
+                    thunks.add(sym)
                 changed = True
             elif sym in weak:
                 # A weak reference with a default in the object (".weak.NAME.OTHER", as GCC
@@ -354,9 +482,11 @@ def main():
     else:
         raise SystemExit('prelink: the undefined symbols did not settle')
 
-    # The directives name the import library of every system DLL left to the final link.
+    # What is left for the final link: the core's kernel32 imports, and the directives name
+    # their import library.
     strong, weak = undefined(nm, stripped)
-    dlls = sorted({imports.system[s] for s in strong | weak if s in imports.system})
+    left = sorted(s for s in strong | weak if s in imports.system)
+    dlls = sorted({imports.libs[s] for s in left})
     directive = os.path.join(work, 'drectve.txt')
     with open(directive, 'w') as f:
         f.write(' ' + ' '.join('/DEFAULTLIB:' + d + '.lib' for d in dlls) + ' ')
@@ -370,8 +500,13 @@ def main():
         a.output)
     mark_directive_section(a.output)
     shutil.rmtree(work)
-    print(f'prelink: {a.output}: {len(crt_slots)} msvcrt names by GetProcAddress, '
-          f'system DLLs {", ".join(dlls)}')
+    bound = {}
+    for dll, _ in slots.values():
+        bound[dll.lower()] = bound.get(dll.lower(), 0) + 1
+    print(f'prelink: {a.output}: bound at the set-up by GetProcAddress: '
+          + ', '.join(f'{n} of {d}' for d, n in sorted(bound.items()))
+          + f'; imports left to {", ".join(d + ".lib" for d in dlls) or "none"}: '
+          + ' '.join(left))
 
 
 if __name__ == '__main__':

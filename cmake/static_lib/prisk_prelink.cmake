@@ -1,10 +1,12 @@
 # prisk_prelink(TARGET OUTPUT <obj> KEEP <names file> OBJECTS <object target>...
-#               [EXTERN_PREFIX <prefix>...])
+#               [EXTERN_PREFIX <prefix>...] [CORE <.def file>...])
 #   A custom target TARGET that pre-links the objects of the object libraries, with the MinGW
 #   C++ runtime, libgcc, winpthreads, libmingwex and zlib, into one self-contained COFF object
 #   OUTPUT (cmake/static_lib/prelink.py says what it holds) and its debug information
 #   OUTPUT.debug. Only the symbols named in KEEP stay global definitions; undefined names are
-#   system imports and names that begin with an EXTERN_PREFIX.
+#   the kernel32 imports of the core (cmake/static_lib/kernel32_core.def and the CORE files)
+#   and names that begin with an EXTERN_PREFIX; every other system function is bound by the
+#   object's own set-up.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(prisk_mingw_file out name)
@@ -17,7 +19,7 @@ function(prisk_mingw_file out name)
 endfunction()
 
 function(prisk_prelink target)
-  cmake_parse_arguments(P "" "OUTPUT;KEEP" "OBJECTS;EXTERN_PREFIX" ${ARGN})
+  cmake_parse_arguments(P "" "OUTPUT;KEEP" "OBJECTS;EXTERN_PREFIX;CORE" ${ARGN})
   set(archives)
   foreach(lib libstdc++.a libgcc.a libgcc_eh.a libpthread.a libmingwex.a libz.a)
     prisk_mingw_file(path ${lib})
@@ -40,11 +42,16 @@ function(prisk_prelink target)
   get_filename_component(tools_prefix ${CMAKE_CXX_COMPILER} NAME)
   string(REGEX REPLACE "g\\+\\+.*$" "" tools_prefix ${tools_prefix})
   set(script_dir ${PROJECT_SOURCE_DIR}/cmake/static_lib)
+  set(core_files ${script_dir}/kernel32_core.def ${P_CORE})
+  set(cores)
+  foreach(f ${core_files})
+    list(APPEND cores --core ${f})
+  endforeach()
   add_custom_command(OUTPUT ${P_OUTPUT} ${P_OUTPUT}.debug
     COMMAND ${Python3_EXECUTABLE} ${script_dir}/prelink.py --tools ${tools_prefix}
             --output ${P_OUTPUT} --debug-output ${P_OUTPUT}.debug --keep ${P_KEEP}
-            --crt ${crt} ${system_libs} ${archives} ${prefixes} ${objects}
-    DEPENDS ${objects} ${P_KEEP} ${script_dir}/prelink.py ${script_dir}/prelink.ld
+            --crt ${crt} ${system_libs} ${archives} ${prefixes} ${cores} ${objects}
+    DEPENDS ${objects} ${P_KEEP} ${script_dir}/prelink.py ${script_dir}/prelink.ld ${core_files}
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Pre-linking ${P_OUTPUT}")
   add_custom_target(${target} ALL DEPENDS ${P_OUTPUT})

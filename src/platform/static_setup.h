@@ -5,9 +5,10 @@
 
 namespace prisk::platform {
 
-// Binds the library's private msvcrt imports, registers its unwind tables and runs its few
-// static constructors, once per process; thread-safe, and a single load once done. False when
-// the set-up failed (msvcrt.dll or one of its functions missing): nothing of the library may run.
+// Binds the library's private imports of system functions, registers its unwind tables and runs
+// its few static constructors, once per process; thread-safe, and a single load once done.
+// False when the set-up failed (a system DLL or one of its functions missing, as on a Windows
+// older than the library needs): nothing of the library may run.
 bool EnsureStaticSetUp();
 
 }  // namespace prisk::platform

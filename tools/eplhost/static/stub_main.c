@@ -3,8 +3,11 @@
    callback that allocates from the process heap, calls 澄砾格式化文件大小 by its static name,
    then 澄砾URL解码 (whose SSE paths keep data on the stack) with the stack at each of the four
    4-byte offsets from a 16-byte boundary, as code compiled by other compilers may leave it,
-   and prints "PriskHttp_ProcessNotifyLib <size text> <decoded texts> <set-up microseconds>".
-   The size of this program is what the library adds to a statically compiled EPL program. */
+   and prints "PriskHttp_ProcessNotifyLib <size text> <decoded texts> <set-up microseconds>"
+   ("(null)" for each answer when the set-up failed).
+   The size of this program is what the library adds to a statically compiled EPL program.
+   The set-up time includes loading user32, gdi32, shell32, oleaut32 and wininet, which this
+   program, unlike an EPL window program, has not loaded before. */
 #include "../platform/win32/eplhost_windows_api.h"
 
 typedef struct {
@@ -43,7 +46,9 @@ void StubEntry(void) {
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  const char* name = (const char*)(INT_PTR)PriskHttp_ProcessNotifyLib(15, 0, 0);
+  int answer = PriskHttp_ProcessNotifyLib(15, 0, 0);
+  /* -1: the set-up failed (a system function missing), and every command gives nothing. */
+  const char* name = answer == -1 ? NULL : (const char*)(INT_PTR)answer;
   QueryPerformanceCounter(&end);
   PriskHttp_ProcessNotifyLib(1, (unsigned)(INT_PTR)&Callback, 0);
 
