@@ -2,7 +2,7 @@
 #   Linux: Debian's libdeflate-dev (header and shared library of the system).
 #   Windows (MinGW i686): the static archive scripts/libdeflate-mingw builds once per version
 #   from Debian's source package of the installed libdeflate-dev, under build/libdeflate-mingw/
-#   of the source tree; PRISK_LIBDEFLATE_ARCHIVE names it for the static library's pre-link.
+#   of the source tree, which the static library's pre-link takes in too.
 if(TARGET prisk_libdeflate)
   return()
 endif()

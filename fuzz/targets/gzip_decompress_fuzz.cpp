@@ -1,5 +1,6 @@
 // Fuzz target: the lenient gzip reader on any bytes (output capped so that a bomb ends quickly),
-// and compress-then-decompress giving the bytes back.
+// its whole-member path (libdeflate) held to zlib's stream alone, and compress-then-decompress
+// giving the bytes back.
 #include <cstring>
 #include <memory>
 
@@ -15,6 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const prisk::ByteBuffer out =
       prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size), kLimit);
   Check(out.size() <= kLimit, "output within the limit");
+  // zlib's stream alone gives the same bytes. (A member only libdeflate reads, with a CRC-32
+  // that matches libdeflate's reading, would part them; random bytes do not make one.)
+  const prisk::ByteBuffer steps =
+      prisk::GzipDecompressBuffer(exact.get(), static_cast<int32_t>(size), prisk::ByteBuffer(),
+                                  kLimit, prisk::GzipInflater::kZlibSteps);
+  Check(steps.size() == out.size() &&
+            (out.empty() || std::memcmp(steps.data(), out.data(), out.size()) == 0),
+        "whole members and zlib's steps give the same bytes");
   // The lone byte 1F is the one input outside a member that gives nothing.
   if ((size < 2 || data[0] != 0x1F || data[1] != 0x8B) && !(size == 1 && data[0] == 0x1F)) {
     Check(out.size() == size && (size == 0 || std::memcmp(out.data(), data, size) == 0),
