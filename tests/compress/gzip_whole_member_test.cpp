@@ -198,9 +198,11 @@ TEST_F(GzipWholeMemberTest, RefusedAllocationsFallOnTheSameBlock) {
 }
 
 // The one place the paths part: deflate data that breaks the format in a way libdeflate
-// tolerates and zlib does not (here distance code 30, which libdeflate reads as code 29), in a
-// member whose CRC-32 matches libdeflate's reading. The whole-member path gives the data the
-// CRC vouches for; zlib stops at the code. With a CRC that does not match, zlib decides.
+// tolerates and zlib does not (distance codes 30 and 31, which libdeflate reads with code 29's
+// base; length codes 286 and 287, read as 258; more than 286 or 30 code lengths declared; a
+// precode of one length-1 code), in a member whose CRC-32 matches libdeflate's reading. The
+// whole-member path gives the data the CRC vouches for; zlib stops at the fault. With a CRC
+// that does not match, zlib decides. Here: distance code 30 in a fixed-code block.
 TEST_F(GzipWholeMemberTest, DataOnlyLibdeflateAcceptsNeedsAMatchingCrc) {
   const std::string stored(40000, 'x');
   std::string deflate = {'\0', static_cast<char>(0x40), static_cast<char>(0x9C),
