@@ -1,7 +1,10 @@
 // Speed of the gzip codec against calling zlib directly with the same settings: raw deflate
 // (level -1, method 8, window bits -15, memory level 8, strategy 0) or raw inflate, CRC-32 of
-// the data, into one output block of the right size.
+// the data, into one output block of the right size; the reader also beside libdeflate's own
+// gzip decompression and beside itself on zlib's stream alone (its path for members libdeflate
+// refuses).
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,12 +75,46 @@ void OursDecompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data(which).size()));
 }
 
+void LibdeflateDecompress(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const std::string& member = Member(which);
+  const size_t size = bench::GzipSize(member);
+  for (auto _ : state) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size + 1]);
+    size_t got = 0;
+    if (libdeflate_gzip_decompress(d, member.data(), member.size(), out.get(), size + 1, &got) !=
+            LIBDEFLATE_SUCCESS ||
+        got != size) {
+      state.SkipWithError("libdeflate");
+    }
+    libdeflate_free_decompressor(d);
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data(which).size()));
+}
+
+void OursDecompressZlibSteps(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const std::string& member = Member(which);
+  for (auto _ : state) {
+    prisk::ByteBuffer out = prisk::GzipDecompressBuffer(
+        member.data(), static_cast<int32_t>(member.size()), prisk::ByteBuffer(),
+        prisk::kGzipOutputLimit, prisk::GzipInflater::kZlibSteps);
+    if (out.size() != Data(which).size()) state.SkipWithError("size");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data(which).size()));
+}
+
 // Argument 0: 16 MiB of mixed text and binary; 1: 64 MiB of zeros (the shape of a gzip bomb);
 // 2: 64 KiB of mixed data (a typical HTTP body), where the per-call costs show.
 BENCHMARK(ZlibCompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursCompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ZlibDecompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursDecompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibdeflateDecompress)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OursDecompressZlibSteps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

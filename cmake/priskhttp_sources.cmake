@@ -11,7 +11,8 @@
 #     the static library's set-up (SRC_ROOT/platform/win32/static_link/, src/static_lib.cmake).
 #
 #   priskhttp_platform_libraries(OUT PLATFORM)
-#     The libraries a build for PLATFORM (win32 or posix) links the sources with.
+#     The libraries a build for PLATFORM (win32 or posix) links the sources with (libdeflate
+#     from cmake/libdeflate.cmake).
 function(priskhttp_sources out root platform)
   file(GLOB subsystem_sources CONFIGURE_DEPENDS ${root}/*/*.cpp ${root}/*/*/*.cpp)
   # A platform's own folders come from the platform glob below; the static library's entry
@@ -33,15 +34,17 @@ function(priskhttp_sources out root platform)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/libdeflate.cmake)
+
 function(priskhttp_platform_libraries out platform)
   if(platform STREQUAL "win32")
     find_library(PRISK_ZLIB NAMES libz.a z REQUIRED)
-    set(libraries ${PRISK_ZLIB} wininet shlwapi oleaut32 user32 gdi32 shell32 kernel32)
+    set(libraries prisk_libdeflate ${PRISK_ZLIB} wininet shlwapi oleaut32 user32 gdi32 shell32 kernel32)
   else()
     find_package(ZLIB REQUIRED)
     find_package(CURL REQUIRED)
     find_package(Threads REQUIRED)
-    set(libraries ZLIB::ZLIB CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS})
+    set(libraries prisk_libdeflate ZLIB::ZLIB CURL::libcurl Threads::Threads ${CMAKE_DL_LIBS})
   endif()
   set(${out} ${libraries} PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,5 @@
 # PriskHttp_static.lib: the library's objects, the static-link entry points and the first-call
-# set-up, pre-linked with the MinGW runtime and zlib into one object whose only global
+# set-up, pre-linked with the MinGW runtime, zlib and libdeflate into one object whose only global
 # definitions are the function-name table's names and the notify entry, in a COFF archive.
 include(${PROJECT_SOURCE_DIR}/cmake/static_lib/prisk_prelink.cmake)
 

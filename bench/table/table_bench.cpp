@@ -38,6 +38,7 @@
 #include <simdjson.h>
 
 #include "encoding/url_codec.h"
+#include "platform/memory.h"
 #include "util/size_format.h"
 #endif
 
@@ -207,27 +208,48 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
     Arg packed = Arg::Bytes(host, member);
     Expect(c.Result(c.gunz, {&packed}) == data, "gzip round trip");
     Expect(bench::ZlibGunzip(member) == n, "zlib reads our gzip");
+    // The anchors write into a block of the stated length and one byte more, advised as the
+    // library advises the host block it inflates into (8 MB and more); the plain-memory
+    // libdeflate row is there to be read beside it.
+    const size_t room = bench::GzipSize(member) + 1;
+    auto anchorBlock = [room](bool advised) {
+      std::unique_ptr<uint8_t[]> out(new uint8_t[room]);
+#ifndef _WIN32
+      if (advised && room >= prisk::platform::kLargeBlockSize) {
+        prisk::platform::AdviseLargeBlock(out.get(), room);
+      }
+#else
+      (void)advised;
+#endif
+      return out;
+    };
     Compare(
         sink, s,
         {.workload = "澄砾GZIP解压 of the same",
          .anchor = "zlib inflate raw + crc32",
-         .target = 0.95},
-        n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { bench::ZlibGunzip(member); });
+         .target = 2},
+        n, [&] { lib.Call(c.gunz, {&packed}); },
+        [&] { bench::ZlibGunzipInto(member, anchorBlock(true).get(), room); });
 #ifndef _WIN32
+    auto libdeflateGunzip = [&](bool advised) {
+      libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+      std::unique_ptr<uint8_t[]> out = anchorBlock(advised);
+      size_t got = 0;
+      libdeflate_gzip_decompress(d, member.data(), member.size(), out.get(), room, &got);
+      libdeflate_free_decompressor(d);
+    };
     Compare(
         sink, s,
         {.workload = "澄砾GZIP解压 of the same",
          .anchor = "libdeflate gzip_decompress",
+         .target = 0.95},
+        n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { libdeflateGunzip(true); });
+    Compare(
+        sink, s,
+        {.workload = "澄砾GZIP解压 of the same",
+         .anchor = "libdeflate gzip_decompress, plain memory",
          .kind = "report"},
-        n, [&] { lib.Call(c.gunz, {&packed}); },
-        [&] {
-          libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-          std::unique_ptr<char[]> out(new char[bench::GzipSize(member)]);
-          size_t got = 0;
-          libdeflate_gzip_decompress(d, member.data(), member.size(), out.get(),
-                                     bench::GzipSize(member), &got);
-          libdeflate_free_decompressor(d);
-        });
+        n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { libdeflateGunzip(false); });
 #endif
   }
 

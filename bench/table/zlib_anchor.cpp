@@ -35,15 +35,19 @@ uint32_t GzipSize(const std::string& member) {
 
 size_t ZlibGunzip(const std::string& member) {
   const size_t size = GzipSize(member);
+  std::unique_ptr<uint8_t[]> out(new uint8_t[size + 1]);
+  return ZlibGunzipInto(member, out.get(), size + 1);
+}
+
+size_t ZlibGunzipInto(const std::string& member, uint8_t* out, size_t room) {
   z_stream z{};
   inflateInit2(&z, -15);
-  std::unique_ptr<uint8_t[]> out(new uint8_t[size + 1]);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data())) + 10;
   z.avail_in = static_cast<uInt>(member.size() - 10);
-  z.next_out = out.get();
-  z.avail_out = static_cast<uInt>(size + 1);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(room);
   int rc = inflate(&z, Z_NO_FLUSH);
-  uint32_t crc = static_cast<uint32_t>(crc32(0, out.get(), z.total_out));
+  uint32_t crc = static_cast<uint32_t>(crc32(0, out, z.total_out));
   size_t n = z.total_out;
   inflateEnd(&z);
   if (rc != Z_STREAM_END || std::memcmp(&crc, member.data() + member.size() - 8, 4) != 0) return 0;

@@ -16,5 +16,7 @@ std::unique_ptr<uint8_t[]> ZlibGzip(const std::string& data, size_t& size);
 uint32_t GzipSize(const std::string& member);
 // Decompresses a member and checks its CRC-32; the decompressed length, or 0 on any fault.
 size_t ZlibGunzip(const std::string& member);
+// The same into `room` bytes at `out` (the stated length and one byte more).
+size_t ZlibGunzipInto(const std::string& member, uint8_t* out, size_t room);
 
 }  // namespace bench

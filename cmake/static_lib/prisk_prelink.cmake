@@ -1,7 +1,7 @@
 # prisk_prelink(TARGET OUTPUT <obj> KEEP <names file> OBJECTS <object target>...
 #               [EXTERN_PREFIX <prefix>...] [CORE <.def file>...])
 #   A custom target TARGET that pre-links the objects of the object libraries, with the MinGW
-#   C++ runtime, libgcc, winpthreads, libmingwex and zlib, into one self-contained COFF object
+#   C++ runtime, libgcc, winpthreads, libmingwex, zlib and libdeflate, into one self-contained COFF object
 #   OUTPUT (cmake/static_lib/prelink.py says what it holds) and its debug information
 #   OUTPUT.debug. Only the symbols named in KEEP stay global definitions; undefined names are
 #   the kernel32 imports of the core (cmake/static_lib/kernel32_core.def and the CORE files)
@@ -25,6 +25,7 @@ function(prisk_prelink target)
     prisk_mingw_file(path ${lib})
     list(APPEND archives --archive ${path})
   endforeach()
+  list(APPEND archives --archive $<TARGET_FILE:prisk_libdeflate>)
   prisk_mingw_file(crt libmsvcrt.a)
   set(system_libs)
   foreach(lib kernel32 user32 gdi32 wininet shlwapi oleaut32 ole32 shell32 advapi32)

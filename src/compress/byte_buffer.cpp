@@ -18,9 +18,13 @@ ByteBuffer::ReallocFunction ByteBuffer::SetReallocFunction(ReallocFunction funct
 
 bool ByteBuffer::Reserve(size_t capacity) {
   if (capacity <= capacity_) return true;
+  if (capacity >= refused_) return false;
   const ReallocFunction allocate = reallocFunction.load(std::memory_order_relaxed);
   void* grown = allocate(borrowed_ ? nullptr : data_, capacity);
-  if (grown == nullptr) return false;
+  if (grown == nullptr) {
+    refused_ = capacity;
+    return false;
+  }
   if (borrowed_) {
     if (size_ > 0) std::memcpy(grown, data_, size_);
     borrowed_ = false;

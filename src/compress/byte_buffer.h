@@ -23,7 +23,8 @@ class ByteBuffer {
         capacity_(std::exchange(other.capacity_, 0)),
         borrowed_(std::exchange(other.borrowed_, false)),
         release_(std::exchange(other.release_, nullptr)),
-        releaseContext_(std::exchange(other.releaseContext_, nullptr)) {}
+        releaseContext_(std::exchange(other.releaseContext_, nullptr)),
+        refused_(std::exchange(other.refused_, SIZE_MAX)) {}
   ByteBuffer& operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
       FreeOwned();
@@ -33,6 +34,7 @@ class ByteBuffer {
       borrowed_ = std::exchange(other.borrowed_, false);
       release_ = std::exchange(other.release_, nullptr);
       releaseContext_ = std::exchange(other.releaseContext_, nullptr);
+      refused_ = std::exchange(other.refused_, SIZE_MAX);
     }
     return *this;
   }
@@ -68,7 +70,9 @@ class ByteBuffer {
   size_t spareSize() const { return capacity_ - size_; }
   void Commit(size_t count) { size_ += count; }
 
-  // Makes the capacity at least `capacity`; false (buffer unchanged) when memory runs out.
+  // Makes the capacity at least `capacity`; false (buffer unchanged) when memory runs out. A
+  // capacity once refused is not asked for again: a later request of that size or more fails
+  // at once, as it would have then.
   bool Reserve(size_t capacity);
 
   // Makes room for `count` more bytes, doubling the capacity so that a buffer filled piece by
@@ -100,6 +104,7 @@ class ByteBuffer {
   bool borrowed_ = false;
   ReleaseFunction release_ = nullptr;
   void* releaseContext_ = nullptr;
+  size_t refused_ = SIZE_MAX;  // the smallest capacity the allocator refused
 };
 
 }  // namespace prisk

@@ -43,6 +43,13 @@ ByteBuffer GzipDecompressBuffer(const void* data, int32_t length,
 ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
                                 size_t outputLimit = kGzipOutputLimit);
 
+// How the reader inflates a member: in one call to libdeflate, with zlib taking over a member
+// libdeflate refuses (the default), or with zlib's stream alone, in steps. The results are the
+// same; the second is the reference that tests and the fuzz target hold the first to.
+enum class GzipInflater { kWholeMembers, kZlibSteps };
+ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
+                                size_t outputLimit, GzipInflater inflater);
+
 // The length a gzip input states for its data in its last four bytes, when it begins like a
 // member and the length is one deflate could have made the input from; else 0. Right for a
 // single member; members in a row, bytes after the member or a member cut short make it wrong.

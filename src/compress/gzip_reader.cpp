@@ -1,4 +1,7 @@
-// GzipDecompressBuffer: the lenient reader of gzip members over zlib's raw inflate.
+// GzipDecompressBuffer: the lenient reader of gzip members. Whole members are inflated by
+// libdeflate; zlib's raw inflate takes over a member libdeflate refuses (cut short, corrupt, a
+// wrong CRC-32, output past the bound), so that every such member gives what zlib makes of it.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -43,10 +46,16 @@ enum class ReadState { kOk, kStreamEnd, kDataError, kFailed };
 
 class GzipReader {
  public:
-  GzipReader(const uint8_t* data, size_t length, size_t outputLimit, ByteBuffer output)
-      : source_(data), length_(length), limit_(outputLimit), out_(std::move(output)) {}
+  GzipReader(const uint8_t* data, size_t length, size_t outputLimit, ByteBuffer output,
+             GzipInflater inflater)
+      : source_(data),
+        length_(length),
+        limit_(outputLimit),
+        inflater_(inflater),
+        out_(std::move(output)) {}
   ~GzipReader() {
     if (streamOpen_) inflateEnd(&stream_);
+    if (whole_ != nullptr) libdeflate_free_decompressor(whole_);
   }
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;
@@ -54,6 +63,8 @@ class GzipReader {
   ByteBuffer Run() {
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return {};
     streamOpen_ = true;
+    // Without it every member goes through zlib, as slowly as before and with the same result.
+    if (inflater_ == GzipInflater::kWholeMembers) whole_ = libdeflate_alloc_decompressor();
     // A guess that cannot be had may still be wrong: start small and let the output decide.
     // Room the caller gave is used as it is.
     if (out_.capacity() == 0 && !out_.Reserve(InitialCapacity()) &&
@@ -62,7 +73,7 @@ class GzipReader {
     }
     ReadState state = CheckHeader();
     while (state == ReadState::kOk) {
-      state = passThrough_ ? CopyRest() : InflateStep();
+      state = passThrough_ ? CopyRest() : streamMember_ ? InflateStep() : InflateWhole();
     }
     if (state == ReadState::kFailed) return {};
     return std::move(out_);
@@ -152,12 +163,52 @@ class GzipReader {
     return ReadState::kStreamEnd;
   }
 
-  ReadState InflateStep() {
-    // One byte past the limit is room enough to tell output that stops at the limit from
-    // output that would pass it.
-    if (out_.spareSize() == 0 && !out_.GrowSpare(1, limit_ == SIZE_MAX ? limit_ : limit_ + 1)) {
-      return ReadState::kFailed;
+  // One byte past the limit is room enough to tell output that stops at the limit from output
+  // that would pass it.
+  size_t GrowthBound() const { return limit_ == SIZE_MAX ? limit_ : limit_ + 1; }
+
+  // A member from the start of its deflate data, in one call into the output's spare room. The
+  // room grows exactly as it does under zlib's steps (doubled whenever the data does not fit),
+  // so that the same blocks are asked for in the same order and a refusal falls on the same
+  // one. libdeflate only ever gives the data of a whole member whose CRC-32 matches; for
+  // anything else zlib inflates the member again from its start and decides.
+  ReadState InflateWhole() {
+    if (out_.spareSize() == 0 && !out_.GrowSpare(1, GrowthBound())) return ReadState::kFailed;
+    while (whole_ != nullptr) {
+      size_t used = 0;
+      size_t produced = 0;
+      const libdeflate_result result =
+          libdeflate_deflate_decompress_ex(whole_, source_ + position_, length_ - position_,
+                                           out_.spare(), out_.spareSize(), &used, &produced);
+      if (result == LIBDEFLATE_SUCCESS) {
+        const size_t end = position_ + used;
+        const uint32_t crc = libdeflate_crc32(0, out_.spare(), produced);
+        if (length_ - end < 4 || LittleEndian32At(end) != crc) break;
+        out_.Commit(produced);
+        if (out_.size() > limit_) return ReadState::kFailed;
+        position_ = end;
+        crc_ = crc;
+        return EndMember();
+      }
+      // A refused block leaves zlib to find out whether the member needs it; the buffer refuses
+      // it again at once if so.
+      if (result != LIBDEFLATE_INSUFFICIENT_SPACE ||
+          !out_.GrowSpare(out_.spareSize() + 1, GrowthBound())) {
+        break;
+      }
     }
+    streamMember_ = true;
+    return ReadState::kOk;
+  }
+
+  uint32_t LittleEndian32At(size_t at) const {
+    return static_cast<uint32_t>(source_[at]) | static_cast<uint32_t>(source_[at + 1]) << 8 |
+           static_cast<uint32_t>(source_[at + 2]) << 16 |
+           static_cast<uint32_t>(source_[at + 3]) << 24;
+  }
+
+  ReadState InflateStep() {
+    if (out_.spareSize() == 0 && !out_.GrowSpare(1, GrowthBound())) return ReadState::kFailed;
     const auto room = static_cast<uInt>(std::min(out_.spareSize(), kInflateStep));
     const size_t unread = length_ - position_;
     stream_.next_in = const_cast<Bytef*>(source_ + position_);
@@ -197,7 +248,8 @@ class GzipReader {
     TakeLittleEndian32(storedLength);  // not compared: members in a row have their own lengths
     ReadState state = CheckHeader();
     if (state == ReadState::kOk && !passThrough_) {
-      inflateReset(&stream_);
+      if (streamMember_) inflateReset(&stream_);
+      streamMember_ = false;
       crc_ = 0;
     }
     return state;
@@ -207,17 +259,20 @@ class GzipReader {
     size_t guess = std::max(kSmallestBuffer, length_ < SIZE_MAX / 4 ? length_ * 4 : length_);
     const size_t stated = StatedLength(source_, length_);
     if (stated > 0) guess = stated + 64;
-    return std::min(guess, limit_ == SIZE_MAX ? limit_ : limit_ + 1);
+    return std::min(guess, GrowthBound());
   }
 
   const uint8_t* source_;
   size_t length_;
   size_t limit_;
+  GzipInflater inflater_;
   size_t position_ = 0;
   bool endOfInput_ = false;
   bool passThrough_ = false;
   z_stream stream_{};
   bool streamOpen_ = false;
+  libdeflate_decompressor* whole_ = nullptr;
+  bool streamMember_ = false;  // the current member goes through zlib's inflate
   uLong crc_ = 0;
   ByteBuffer out_;
 };
@@ -235,9 +290,15 @@ ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, size_t outputL
 
 ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
                                 size_t outputLimit) {
+  return GzipDecompressBuffer(data, length, std::move(output), outputLimit,
+                              GzipInflater::kWholeMembers);
+}
+
+ByteBuffer GzipDecompressBuffer(const void* data, int32_t length, ByteBuffer output,
+                                size_t outputLimit, GzipInflater inflater) {
   if (data == nullptr) return {};
   GzipReader reader(static_cast<const uint8_t*>(data), length < 0 ? 0 : static_cast<size_t>(length),
-                    outputLimit, std::move(output));
+                    outputLimit, std::move(output), inflater);
   return reader.Run();
 }
 

@@ -1,8 +1,8 @@
 // Commands entered with the stack at any 4-byte offset from a 16-byte boundary. EPL's own code
 // and Visual C++ keep the stack only 4-byte aligned, while GCC's i686 code assumes 16 bytes at
-// every call; the vector paths (URL, Base64, keyword search) keep 16-byte data on the stack and
-// must realign it themselves, or the host crashes in them. 32-bit builds only: x86-64 callers
-// always keep 16 bytes.
+// every call; the vector paths (URL, Base64, keyword search, libdeflate's inflate and CRC-32)
+// keep 16-byte data on the stack and must realign it themselves, or the host crashes in them.
+// 32-bit builds only: x86-64 callers always keep 16 bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,11 +52,15 @@ TEST(StackAlignment, VectorPathsGiveTheSameAnswersAtEveryStackOffset) {
   const std::string chinese = Repeat("\xD6\xD0\xCE\xC4 text-", 200);
   const std::string base64 = Repeat("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0", 60);
   const std::string haystack = Repeat("abcdefghijklmnop", 300) + "<b>found</b>";
+  const json member = host.Call("澄砾GZIP压缩", json::array({{{"bin_hex",
+                                                                prisk_test::ToHex(Repeat(
+                                                                    haystack + chinese, 20))}}}));
   const std::vector<std::pair<const char*, json>> requests = {
       {"澄砾URL解码", json::array({{{"text", escapes}}})},
       {"澄砾URL编码", json::array({{{"text_hex", prisk_test::ToHex(chinese)}}})},
       {"澄砾BASE64解码", json::array({{{"text", base64}}})},
       {"澄砾BASE64编码", json::array({{{"bin_hex", prisk_test::ToHex(haystack)}}})},
+      {"澄砾GZIP解压", json::array({{{"bin_hex", member["result"].value("bytes_hex", "")}}})},
       {"澄砾取代码片段",
        json::array({{{"text", haystack}}, {{"text", "<B>"}}, {{"text", "</B>"}}, {{"int", 1}},
                     {{"out_int", "position"}, {"init", 0}}, {{"bool", false}},
