@@ -1,5 +1,5 @@
-// Fuzz target: percent-decoding of any text, and encode-then-decode giving the bytes back up to
-// the first zero byte.
+// Fuzz target: percent-decoding of any text, encoding by the plain rule, and encode-then-decode
+// giving the bytes back up to the first zero byte.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -31,6 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<char[]> encoded(new char[length == 0 ? 1 : length]);
   const size_t e = prisk::UrlEncodeBytes(data, size, flags & 1, encoded.get());
   Check(e == length && e <= 3 * size, "encoded length");
+  // Byte by byte by the plain rule: the vector blocks must write the same characters.
+  static const char kHex[] = "0123456789ABCDEF";
+  size_t at = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t c = data[i];
+    const uint8_t lower = c | 0x20;
+    const bool kept = !(flags & 1) && ((c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z'));
+    if (kept) {
+      Check(at < e && encoded[at] == static_cast<char>(c), "kept byte as it is");
+      at += 1;
+    } else {
+      Check(at + 3 <= e && encoded[at] == '%' && encoded[at + 1] == kHex[c >> 4] &&
+                encoded[at + 2] == kHex[c & 15],
+            "escape by the plain rule");
+      at += 3;
+    }
+  }
   std::unique_ptr<char[]> back(new char[e == 0 ? 1 : e]);
   const size_t b = prisk::UrlDecodeBytes(encoded.get(), e, back.get());
   const void* zero = std::memchr(data, 0, size);

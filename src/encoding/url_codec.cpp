@@ -64,6 +64,13 @@ size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out)
   const bool wide = EscapeBlocksAvailable();
   char* o = out;
   size_t i = 0;
+  if (wide && !force) {
+    // Every block of any mix in the vector registers; the table loop below takes the last 47
+    // bytes or fewer, where the blocks' stores past their own characters would leave the output.
+    size_t written = 0;
+    i = EncodeBlocks(bytes, count, o, written);
+    o += written;
+  }
   // Each image is stored as a whole word: while three more bytes follow, their characters lie
   // within the output beyond the word.
   const size_t stored = count > 3 ? count - 3 : 0;

@@ -1,5 +1,6 @@
-// The wide parts of the URL encoder: byte classes by range comparisons, and escapes built from
-// two nibble lookups and three shuffles per sixteen bytes.
+// The wide parts of the URL encoder: byte classes by range comparisons, escapes built from two
+// nibble lookups and three shuffles per sixteen bytes, and mixed blocks expanded eight bytes at
+// a time by one shuffle order per set of escaped places.
 #include "encoding/url_encode_blocks.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -83,6 +84,78 @@ __attribute__((target("ssse3"))) size_t EscapeSsse3(const uint8_t* bytes, size_t
   return i;
 }
 
+// For each set of escaped places among eight bytes, the order that expands them: output k takes
+// byte `order[k]` of the half's sources (its kept bytes or high digits in 0..7, its low digits in
+// 8..15), or is a "%" where the order holds kPercentPlace. A shuffle gives zero for that place
+// (its top bit is set), and the saturating subtraction of 0x80 turns the place itself into "%".
+constexpr uint8_t kPercentPlace = 0x80 | '%';
+struct ExpandOrder {
+  alignas(16) uint8_t order[256][32];
+  uint8_t length[256];
+};
+constexpr ExpandOrder MakeExpandOrder() {
+  ExpandOrder e{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned k = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      if (m & (1u << j)) {
+        e.order[m][k++] = kPercentPlace;
+        e.order[m][k++] = static_cast<uint8_t>(j);
+        e.order[m][k++] = static_cast<uint8_t>(8 + j);
+      } else {
+        e.order[m][k++] = static_cast<uint8_t>(j);
+      }
+    }
+    e.length[m] = static_cast<uint8_t>(k);
+    for (; k < 32; ++k) e.order[m][k] = 0x80;
+  }
+  return e;
+}
+constexpr ExpandOrder kExpandOrder = MakeExpandOrder();
+
+// Eight bytes' characters from their sources and escaped places: at most 24, stored as 16 and 8.
+__attribute__((target("ssse3"))) inline char* ExpandHalf(__m128i sources, unsigned escaped,
+                                                         char* out) {
+  const __m128i* order = reinterpret_cast<const __m128i*>(kExpandOrder.order[escaped]);
+  const __m128i percent = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i first = _mm_load_si128(order);
+  const __m128i second = _mm_load_si128(order + 1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(_mm_shuffle_epi8(sources, first), _mm_subs_epu8(first, percent)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                   _mm_or_si128(_mm_shuffle_epi8(sources, second), _mm_subs_epu8(second, percent)));
+  return out + kExpandOrder.length[escaped];
+}
+
+__attribute__((target("ssse3"))) size_t EncodeSsse3(const uint8_t* bytes, size_t count, char* out,
+                                                    size_t& written) {
+  const __m128i hex =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  char* o = out;
+  size_t i = 0;
+  // 48 bytes left leave at least 40 characters of room past a block's start, more than the 24 its
+  // second half may store beyond the first half's eight or more.
+  for (; i + 48 <= count; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i kept = Alnum(x);
+    const unsigned escaped = static_cast<unsigned>(_mm_movemask_epi8(kept)) ^ 0xFFFF;
+    if (escaped == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+      o += 16;
+      continue;
+    }
+    const __m128i high = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+    const __m128i low = _mm_shuffle_epi8(hex, _mm_and_si128(x, nibble));
+    // Each place's first source: the byte itself where it stays, its high digit where escaped.
+    const __m128i first = _mm_or_si128(_mm_and_si128(kept, x), _mm_andnot_si128(kept, high));
+    o = ExpandHalf(_mm_unpacklo_epi64(first, low), escaped & 0xFF, o);
+    o = ExpandHalf(_mm_unpackhi_epi64(first, low), escaped >> 8, o);
+  }
+  written += static_cast<size_t>(o - out);
+  return i;
+}
+
 }  // namespace
 
 bool EscapeBlocksAvailable() {
@@ -100,6 +173,10 @@ size_t EscapeBlocks(const uint8_t* bytes, size_t count, bool force, char* out) {
   return EscapeBlocksAvailable() ? EscapeSsse3(bytes, count, force, out) : 0;
 }
 
+size_t EncodeBlocks(const uint8_t* bytes, size_t count, char* out, size_t& written) {
+  return EscapeBlocksAvailable() ? EncodeSsse3(bytes, count, out, written) : 0;
+}
+
 #else
 
 bool EscapeBlocksAvailable() { return false; }
@@ -108,6 +185,7 @@ size_t CountAlnumBlocks(const uint8_t*, size_t, size_t& done) {
   return 0;
 }
 size_t EscapeBlocks(const uint8_t*, size_t, bool, char*) { return 0; }
+size_t EncodeBlocks(const uint8_t*, size_t, char*, size_t&) { return 0; }
 
 #endif
 

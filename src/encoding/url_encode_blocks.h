@@ -1,5 +1,5 @@
-// The wide parts of the URL encoder: counting the bytes that stay, and escaping runs of bytes
-// that all need escapes sixteen at a time.
+// The wide parts of the URL encoder: counting the bytes that stay, escaping runs of bytes that
+// all need escapes, and encoding blocks that mix kept bytes and escapes, sixteen at a time.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,14 @@ size_t CountAlnumBlocks(const uint8_t* bytes, size_t count, size_t& done);
 // returns how many bytes it escaped (a multiple of 16; 0 where the processor lacks SSSE3).
 size_t EscapeBlocks(const uint8_t* bytes, size_t count, bool force, char* out);
 
-// Whether EscapeBlocks escapes anything on this processor.
+// Encodes sixteen-byte blocks of any mix of kept bytes (ASCII letters and digits) and escapes
+// while 48 bytes remain, adding the characters written to `written`, and returns how many bytes
+// it encoded (a multiple of 16; 0 where the processor lacks SSSE3). The output must have room
+// for the whole encoding of the `count` bytes: a block's stores may run up to 16 characters past
+// its own, into room the bytes after it fill.
+size_t EncodeBlocks(const uint8_t* bytes, size_t count, char* out, size_t& written);
+
+// Whether EscapeBlocks and EncodeBlocks encode anything on this processor.
 bool EscapeBlocksAvailable();
 
 }  // namespace prisk
