@@ -23,6 +23,10 @@ size_t EscapeBlocks(const uint8_t* bytes, size_t count, bool force, char* out);
 // its own, into room the bytes after it fill.
 size_t EncodeBlocks(const uint8_t* bytes, size_t count, char* out, size_t& written);
 
+// EncodeBlocks on one vector path (AVX2, or SSSE3 without it), for tests that hold each path to
+// the plain rule; 0 where the processor lacks it.
+size_t EncodeBlocksOn(bool avx2, const uint8_t* bytes, size_t count, char* out, size_t& written);
+
 // Whether EscapeBlocks and EncodeBlocks encode anything on this processor.
 bool EscapeBlocksAvailable();
 

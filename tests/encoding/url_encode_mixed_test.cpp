@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoding/url_codec.h"
+#include "encoding/url_encode_blocks.h"
 
 namespace {
 
@@ -38,7 +39,17 @@ std::string Encode(const uint8_t* in, size_t n, bool force) {
   std::unique_ptr<char[]> out(new char[length == 0 ? 1 : length]);
   const size_t written = prisk::UrlEncodeBytes(in, n, force, out.get());
   EXPECT_EQ(written, length);
-  return std::string(out.get(), written);
+  std::string result(out.get(), written);
+  // Each vector path alone (the best one is what UrlEncodeBytes took): the characters of the
+  // bytes it covered, into the same exact room, stores past them included.
+  if (!force) {
+    for (bool avx2 : {false, true}) {
+      size_t part = 0;
+      const size_t covered = prisk::EncodeBlocksOn(avx2, in, n, out.get(), part);
+      EXPECT_EQ(std::string(out.get(), part), Plain(in, covered, false)) << avx2 << " " << n;
+    }
+  }
+  return result;
 }
 
 // Kept bytes and escaped ones taken from the edges of the classes, chosen by `escaped` bits.

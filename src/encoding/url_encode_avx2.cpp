@@ -1,0 +1,84 @@
+// The AVX2 URL encoding loops: the kept-byte count and the mixed-block encoder on thirty-two bytes
+// at once, the expansion of each eight bytes as in the SSSE3 loop (three-operand forms). Built
+// for processors without AVX2 too and only called where __builtin_cpu_supports finds it; no
+// 256-bit value crosses a function boundary that is not inlined, so the 32-bit build's 16-byte
+// stack alignment never meets one.
+#include "encoding/url_encode_expand.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+
+#define PRISK_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+namespace prisk {
+namespace {
+
+// 0xFF for every byte in [first, last]: the range moved to the bottom of the signed bytes.
+PRISK_AVX2 __m256i InRange(__m256i x, char first, char last) {
+  const __m256i moved = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(-128 - first)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (last - first + 1))), moved);
+}
+
+PRISK_AVX2 __m256i Alnum(__m256i x) {
+  return _mm256_or_si256(InRange(x, '0', '9'),
+                         InRange(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), 'a', 'z'));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) size_t CountAlnumAvx2(const uint8_t* bytes, size_t count,
+                                                      size_t& done) {
+  size_t total = 0;
+  size_t i = 0;
+  while (i + 32 <= count) {
+    // Byte counters (each 0xFF subtracts one) summed before 255 blocks can overflow them.
+    __m256i counters = _mm256_setzero_si256();
+    for (int round = 0; round < 255 && i + 32 <= count; ++round, i += 32) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+      counters = _mm256_sub_epi8(counters, Alnum(x));
+    }
+    const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
+    const __m128i both =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    total += static_cast<size_t>(_mm_cvtsi128_si32(both)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(both, 8)));
+  }
+  done = i;
+  return total;
+}
+
+__attribute__((target("avx2"))) size_t EncodeAvx2(const uint8_t* bytes, size_t count, char* out,
+                                                  size_t& written) {
+  const __m256i hex = _mm256_broadcastsi128_si256(_mm_setr_epi8(
+      '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  char* o = out;
+  size_t i = 0;
+  // 48 bytes left leave at least 24 characters of room where the block's last eight bytes
+  // start, all the expansion of eight bytes stores.
+  // Blocks of kept bytes only take the same steps (their orders copy the bytes): in text with
+  // an escape every few dozen bytes, a branch for them mispredicts more than it saves.
+  for (; i + 48 <= count; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    const __m256i kept = Alnum(x);
+    const unsigned escaped = ~static_cast<unsigned>(_mm256_movemask_epi8(kept));
+    const __m256i high =
+        _mm256_shuffle_epi8(hex, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(hex, _mm256_and_si256(x, nibble));
+    // Each place's first source: the byte itself where it stays, its high digit where escaped.
+    const __m256i first = _mm256_blendv_epi8(high, x, kept);
+    // Per lane: bytes 0..7 of the lane with their low digits, and bytes 8..15 with theirs.
+    const __m256i front = _mm256_unpacklo_epi64(first, low);
+    const __m256i back = _mm256_unpackhi_epi64(first, low);
+    o = ExpandHalf(_mm256_castsi256_si128(front), escaped & 0xFF, o);
+    o = ExpandHalf(_mm256_castsi256_si128(back), (escaped >> 8) & 0xFF, o);
+    o = ExpandHalf(_mm256_extracti128_si256(front, 1), (escaped >> 16) & 0xFF, o);
+    o = ExpandHalf(_mm256_extracti128_si256(back, 1), escaped >> 24, o);
+  }
+  written += static_cast<size_t>(o - out);
+  return i;
+}
+
+}  // namespace prisk
+
+#endif
