@@ -59,6 +59,13 @@ size_t UrlEncodedLength(const uint8_t* bytes, size_t count, bool force) {
   return count * 3 - kept * 2;
 }
 
+size_t UrlEncodedTextLength(const char* text, size_t& length) {
+  size_t kept = 0;
+  if (KeptBeforeZero(text, length, kept)) return length * 3 - kept * 2;
+  length = std::strlen(text);
+  return UrlEncodedLength(reinterpret_cast<const uint8_t*>(text), length, false);
+}
+
 size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out) {
   const uint32_t* images = force ? kForcedImages.data() : kImages.data();
   const bool wide = EscapeBlocksAvailable();

@@ -15,6 +15,10 @@ size_t UrlEncodeBytes(const uint8_t* bytes, size_t count, bool force, char* out)
 // The number of characters UrlEncodeBytes writes for these bytes.
 size_t UrlEncodedLength(const uint8_t* bytes, size_t count, bool force);
 
+// For a text up to its zero byte: stores its length in `length` and returns the characters
+// UrlEncodeBytes writes for it without `force`, in one pass over the text.
+size_t UrlEncodedTextLength(const char* text, size_t& length);
+
 // The number of bytes UrlDecodeBytes decodes from `count` characters when no zero byte ends the
 // text early (then it decodes fewer).
 size_t UrlDecodedLength(const char* text, size_t count);

@@ -27,13 +27,24 @@ bool WantsUtf8(int32_t argCount, const HostValue* args) {
 
 PRISK_DEFINE_COMMAND(PriskURLEncode) {
   if (argCount < 1) return;
-  std::string_view text = ReadText(args[0]);
-  if (text.empty()) return;
   const bool force = argCount >= 3 && ReadBool(args[2]);
+  const bool utf8Wanted = WantsUtf8(argCount, args);
+  // The common case, ANSI bytes with letters and digits kept: the text's length and the count
+  // that sizes the result in one pass over it.
+  size_t count = 0;
+  size_t plainLength = 0;
+  std::string_view text;
+  if (!force && !utf8Wanted && args[0].text != nullptr) {
+    plainLength = UrlEncodedTextLength(args[0].text, count);
+    text = std::string_view(args[0].text, count);
+  } else {
+    text = ReadText(args[0]);
+    count = text.size();
+  }
+  if (text.empty()) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  size_t count = text.size();
   CodePageConverter converter;
-  if (WantsUtf8(argCount, args)) {
+  if (utf8Wanted) {
     const char16_t* units = converter.AnsiToUtf16(text.data(), static_cast<int32_t>(count));
     const char* utf8 =
         units != nullptr ? converter.Utf16ToUtf8(units, converter.utf16Length()) : nullptr;
@@ -45,7 +56,7 @@ PRISK_DEFINE_COMMAND(PriskURLEncode) {
   }
   if (count > (INT32_MAX - 2) / 3) return;  // the host's text length is a 32-bit count
   // Counted first, then written straight into the host's block: one pass over the output.
-  const size_t length = UrlEncodedLength(bytes, count, force);
+  const size_t length = !force && !utf8Wanted ? plainLength : UrlEncodedLength(bytes, count, force);
   if (length == 0) return;
   auto* block = static_cast<char*>(HostAlloc(static_cast<int32_t>(length) + 1));
   if (block == nullptr) return;

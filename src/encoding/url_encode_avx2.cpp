@@ -47,6 +47,30 @@ __attribute__((target("avx2"))) size_t CountAlnumAvx2(const uint8_t* bytes, size
   return total;
 }
 
+// Aligned loads, as strlen's: a block never reaches into the page after the one holding the
+// zero byte, though it reads bytes around the text (so the address sanitizer is kept out).
+__attribute__((target("avx2,popcnt"), no_sanitize_address)) size_t KeptBeforeZeroAvx2(
+    const char* text, size_t& length) {
+  const uintptr_t skew = reinterpret_cast<uintptr_t>(text) & 31;
+  const char* p = text - skew;
+  unsigned valid = ~0u << skew;
+  size_t kept = 0;
+  for (;; p += 32, valid = ~0u) {
+    const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    const unsigned zero =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()))) &
+        valid;
+    const unsigned alnum = static_cast<unsigned>(_mm256_movemask_epi8(Alnum(x))) & valid;
+    if (zero != 0) {
+      const unsigned end = static_cast<unsigned>(__builtin_ctz(zero));
+      kept += static_cast<size_t>(__builtin_popcount(alnum & ((1u << end) - 1)));
+      length = static_cast<size_t>(p + end - text);
+      return kept;
+    }
+    kept += static_cast<size_t>(__builtin_popcount(alnum));
+  }
+}
+
 __attribute__((target("avx2"))) size_t EncodeAvx2(const uint8_t* bytes, size_t count, char* out,
                                                   size_t& written) {
   const __m256i hex = _mm256_broadcastsi128_si256(_mm_setr_epi8(

@@ -140,6 +140,13 @@ size_t EscapeBlocks(const uint8_t* bytes, size_t count, bool force, char* out) {
   return EscapeBlocksAvailable() ? EscapeSsse3(bytes, count, force, out) : 0;
 }
 
+bool KeptBeforeZero(const char* text, size_t& length, size_t& kept) {
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (!Avx2() || !popcnt) return false;
+  kept = KeptBeforeZeroAvx2(text, length);
+  return true;
+}
+
 size_t EncodeBlocksOn(bool avx2, const uint8_t* bytes, size_t count, char* out, size_t& written) {
   if (avx2) return Avx2() ? EncodeAvx2(bytes, count, out, written) : 0;
   return EscapeBlocksAvailable() ? EncodeSsse3(bytes, count, out, written) : 0;
@@ -160,6 +167,7 @@ size_t CountAlnumBlocks(const uint8_t*, size_t, size_t& done) {
 size_t EscapeBlocks(const uint8_t*, size_t, bool, char*) { return 0; }
 size_t EncodeBlocks(const uint8_t*, size_t, char*, size_t&) { return 0; }
 size_t EncodeBlocksOn(bool, const uint8_t*, size_t, char*, size_t&) { return 0; }
+bool KeptBeforeZero(const char*, size_t&, size_t&) { return false; }
 
 #endif
 

@@ -11,6 +11,10 @@ namespace prisk {
 // largest multiple of 16 the wide count covers (0 where the processor has no SSE2).
 size_t CountAlnumBlocks(const uint8_t* bytes, size_t count, size_t& done);
 
+// The length of a text up to its zero byte (stored in `length`) and the number of ASCII letters
+// and digits before it, in one pass; false where the processor has no wide path for it.
+bool KeptBeforeZero(const char* text, size_t& length, size_t& kept);
+
 // Escapes sixteen-byte blocks while every byte of a block needs an escape (all bytes with
 // `force`, else all but ASCII letters and digits), writing 48 characters each to `out`, and
 // returns how many bytes it escaped (a multiple of 16; 0 where the processor lacks SSSE3).

@@ -58,6 +58,8 @@ __attribute__((target("ssse3"), always_inline)) inline char* ExpandHalf(__m128i 
 // kept bytes and the encoding of mixed blocks, as CountAlnumBlocks and EncodeBlocks describe.
 size_t CountAlnumAvx2(const uint8_t* bytes, size_t count, size_t& done);
 size_t EncodeAvx2(const uint8_t* bytes, size_t count, char* out, size_t& written);
+// The length of a text up to its zero byte and the ASCII letters and digits before it.
+size_t KeptBeforeZeroAvx2(const char* text, size_t& length);
 
 }  // namespace prisk
 

@@ -98,4 +98,25 @@ TEST(UrlEncodeMixedBlocks, LargeMixedTextWritesOnlyItsCountedLength) {
   EXPECT_EQ(Encode(in.data(), in.size(), false), Plain(in.data(), in.size(), false));
 }
 
+TEST(UrlEncodeMixedBlocks, TextLengthAndCountInOnePassAtEveryOffset) {
+  // The text's zero byte at every place of the aligned blocks the one-pass scan reads, the text
+  // starting at every place of them, and bytes that would count lying on both sides.
+  std::mt19937 random(7);
+  std::vector<char> buffer(64 + 200 + 64);
+  for (auto& b : buffer) b = static_cast<char>(random() % 3 == 0 ? 'a' : 1 + random() % 255);
+  for (size_t offset = 0; offset < 64; ++offset)
+    for (size_t length = 0; length <= 200; ++length) {
+      std::vector<char> text = buffer;
+      char* start = text.data() + offset;
+      start[length] = '\0';
+      for (size_t k = 0; k < length; ++k)
+        if (start[k] == '\0') start[k] = 'Z';
+      size_t measured = 12345;
+      const size_t encoded = prisk::UrlEncodedTextLength(start, measured);
+      ASSERT_EQ(measured, length) << offset;
+      ASSERT_EQ(encoded, Plain(reinterpret_cast<const uint8_t*>(start), length, false).size())
+          << offset << " " << length;
+    }
+}
+
 }  // namespace
