@@ -24,6 +24,16 @@ PRISK_AVX2 __m256i Alnum(__m256i x) {
                          InRange(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), 'a', 'z'));
 }
 
+PRISK_AVX2 __m256i Both(__m128i table) { return _mm256_broadcastsi128_si256(table); }
+
+// Sixteen characters of escapes in each lane: the digits two shuffle orders pick, and "%" signs.
+PRISK_AVX2 __m256i Part(__m256i high, __m256i low, __m128i highOrder, __m128i lowOrder,
+                        __m128i percent) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(high, Both(highOrder)),
+                                         _mm256_shuffle_epi8(low, Both(lowOrder))),
+                         Both(percent));
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) size_t CountAlnumAvx2(const uint8_t* bytes, size_t count,
@@ -81,7 +91,8 @@ __attribute__((target("avx2"))) size_t EncodeAvx2(const uint8_t* bytes, size_t c
   // 48 bytes left leave at least 24 characters of room where the block's last eight bytes
   // start, all the expansion of eight bytes stores.
   // Blocks of kept bytes only take the same steps (their orders copy the bytes): in text with
-  // an escape every few dozen bytes, a branch for them mispredicts more than it saves.
+  // an escape every few dozen bytes, a branch for them mispredicts more than it saves. Blocks
+  // of escapes only come in runs (GBK and UTF-8 text), where their branch is foreseen.
   for (; i + 48 <= count; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
     const __m256i kept = Alnum(x);
@@ -89,6 +100,31 @@ __attribute__((target("avx2"))) size_t EncodeAvx2(const uint8_t* bytes, size_t c
     const __m256i high =
         _mm256_shuffle_epi8(hex, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
     const __m256i low = _mm256_shuffle_epi8(hex, _mm256_and_si256(x, nibble));
+    if (escaped == ~0u) {
+      // All escaped (GBK or UTF-8 text): the 48 characters of each lane are "%", high digit,
+      // low digit sixteen times over, picked in three parts by fixed orders.
+      const __m256i part0 =
+          Part(high, low, _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1),
+               _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1),
+               _mm_setr_epi8('%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%'));
+      const __m256i part1 =
+          Part(high, low, _mm_setr_epi8(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10),
+               _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1),
+               _mm_setr_epi8(0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0));
+      const __m256i part2 = Part(
+          high, low, _mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1),
+          _mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15),
+          _mm_setr_epi8(0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0, '%', 0, 0));
+      // Lane 0's 48 characters, then lane 1's.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                          _mm256_permute2x128_si256(part0, part1, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32),
+                          _mm256_permute2x128_si256(part2, part0, 0x30));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 64),
+                          _mm256_permute2x128_si256(part1, part2, 0x31));
+      o += 96;
+      continue;
+    }
     // Each place's first source: the byte itself where it stays, its high digit where escaped.
     const __m256i first = _mm256_blendv_epi8(high, x, kept);
     // Per lane: bytes 0..7 of the lane with their low digits, and bytes 8..15 with theirs.
