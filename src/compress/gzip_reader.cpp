@@ -16,14 +16,17 @@ namespace {
 
 constexpr int kEndOfInput = -1;
 
+uint32_t LittleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 // A single member states its length in its last four bytes. Believed only as far as deflate
 // can expand (about 1032 to 1), it spares growing the output; members in a row or bytes after
 // them just make the guess wrong. 0 when there is nothing to believe.
 size_t StatedLength(const uint8_t* data, size_t length) {
   if (length < 18 || data[0] != 0x1F || data[1] != 0x8B) return 0;
-  const uint8_t* tail = data + length - 4;
-  const size_t stated = static_cast<size_t>(tail[0]) | static_cast<size_t>(tail[1]) << 8 |
-                        static_cast<size_t>(tail[2]) << 16 | static_cast<size_t>(tail[3]) << 24;
+  const size_t stated = LittleEndian32(data + length - 4);
   return stated / 1040 <= length ? stated : 0;
 }
 
@@ -183,7 +186,7 @@ class GzipReader {
       if (result == LIBDEFLATE_SUCCESS) {
         const size_t end = position_ + used;
         const uint32_t crc = libdeflate_crc32(0, out_.spare(), produced);
-        if (length_ - end < 4 || LittleEndian32At(end) != crc) break;
+        if (length_ - end < 4 || LittleEndian32(source_ + end) != crc) break;
         out_.Commit(produced);
         if (out_.size() > limit_) return ReadState::kFailed;
         position_ = end;
@@ -199,12 +202,6 @@ class GzipReader {
     }
     streamMember_ = true;
     return ReadState::kOk;
-  }
-
-  uint32_t LittleEndian32At(size_t at) const {
-    return static_cast<uint32_t>(source_[at]) | static_cast<uint32_t>(source_[at + 1]) << 8 |
-           static_cast<uint32_t>(source_[at + 2]) << 16 |
-           static_cast<uint32_t>(source_[at + 3]) << 24;
   }
 
   ReadState InflateStep() {

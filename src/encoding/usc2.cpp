@@ -14,30 +14,46 @@ bool ContainsBackslashU(const char16_t* s) {
   return false;
 }
 
-}  // namespace
+bool FourHexDigits(const char16_t* s) {
+  for (int i = 0; i < 4; ++i) {
+    if (HexDigitValue(s[i]) < 0) return false;
+  }
+  return true;
+}
 
-bool DecodeUsc2Units(const char16_t* s, int32_t n, std::u16string& out) {
+// The decoder; without a watcher it appends the units alone.
+bool DecodeUnits(const char16_t* s, int32_t n, std::u16string& out, Usc2Watcher* watcher) {
   if (s == nullptr || n < 1) return false;
   // One escape character per text: a text holding "\u" is JSON-like, and there "%" is an
   // ordinary character; otherwise it is "%u" escapes, and the backslash is ordinary.
   const char16_t escape = ContainsBackslashU(s) ? u'\\' : u'%';
   int32_t last = 0;  // the last decoded value: a failed parse leaves it as it was
   out.reserve(out.size() + static_cast<size_t>(n) + 1);
+  auto put = [&](char16_t unit) {
+    out.push_back(unit);
+    if (watcher != nullptr) watcher->Appended(unit);
+  };
   int32_t i = 0;
   while (i < n) {
     if (s[i] != escape) {
-      out.push_back(s[i]);
+      put(s[i]);
       ++i;
     } else if (i + 1 == n) {
       break;  // a trailing escape character is dropped
     } else if (s[i + 1] != u'u') {
       // Passes other escapes (\\, \", \n ...) through whole, so "\\u" stays as it is.
-      out.push_back(s[i]);
-      out.push_back(s[i + 1]);
+      put(s[i]);
+      put(s[i + 1]);
       i += 2;
     } else if (i + 5 < n) {
       ReadHexAfter0x(s + i + 2, 4, last);
-      out.push_back(static_cast<char16_t>(last & 0xFFFF));
+      const auto unit = static_cast<char16_t>(last & 0xFFFF);
+      if (watcher != nullptr && FourHexDigits(s + i + 2) && watcher->KeepsEscape(unit)) {
+        out += u"\\u";
+        out.append(s + i + 2, 4);
+      } else {
+        put(unit);
+      }
       i += 6;
     } else {
       i += 2;  // too short: only the escape character and "u" are lost
@@ -45,6 +61,16 @@ bool DecodeUsc2Units(const char16_t* s, int32_t n, std::u16string& out) {
   }
   out.push_back(0);
   return true;
+}
+
+}  // namespace
+
+bool DecodeUsc2Units(const char16_t* s, int32_t n, std::u16string& out) {
+  return DecodeUnits(s, n, out, nullptr);
+}
+
+bool DecodeUsc2Units(const char16_t* s, int32_t n, std::u16string& out, Usc2Watcher& watcher) {
+  return DecodeUnits(s, n, out, &watcher);
 }
 
 bool DecodeUsc2(const char* ansiText, int32_t length, std::u16string& out) {

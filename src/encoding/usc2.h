@@ -12,6 +12,22 @@ namespace prisk {
 // `units` is null or `count` is below 1.
 bool DecodeUsc2Units(const char16_t* units, int32_t count, std::u16string& out);
 
+// What a caller that reads the decoded text as it is made (the JSON option) may change: it sees
+// every unit appended, in order, and for each escape of four hexadecimal digits it may keep the
+// escape instead of its unit (written "\u" and the four digits, whatever the escape character).
+class Usc2Watcher {
+ public:
+  virtual void Appended(char16_t unit) = 0;
+  virtual bool KeepsEscape(char16_t unit) = 0;
+
+ protected:
+  ~Usc2Watcher() = default;
+};
+
+// DecodeUsc2Units with a watcher.
+bool DecodeUsc2Units(const char16_t* units, int32_t count, std::u16string& out,
+                     Usc2Watcher& watcher);
+
 // Converts the ANSI text (up to its NUL; `length` only tells whether it is empty) to UTF-16 and
 // decodes it with DecodeUsc2Units. Returns false, appending nothing, when the text is null,
 // `length` is 0 or less, or the text converts to no units.

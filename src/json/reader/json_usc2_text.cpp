@@ -1,11 +1,11 @@
-// DecodeUsc2ForJson: the USC2 escape decoding with the place in the JSON text followed along,
+// DecodeUsc2ForJson: the USC2 escape decoder with the place in the JSON text followed along,
 // so that the escapes a string needs to stay one string are left for the reader.
 #include "json/reader/json_usc2_text.h"
 
 #include <cstdint>
 
 #include "encoding/codepage_converter.h"
-#include "encoding/hex_reader.h"
+#include "encoding/usc2.h"
 
 namespace prisk::json {
 
@@ -53,19 +53,17 @@ Place After(Place place, char16_t unit) {
 // from what their escape means to a strict reader.
 bool StaysEscapedInString(char16_t unit) { return unit == u'"' || unit == u'\\' || unit < 0x20; }
 
-bool FourHexDigits(const char16_t* s) {
-  for (int i = 0; i < 4; ++i) {
-    if (HexDigitValue(s[i]) < 0) return false;
+// Follows the decoded text and keeps the escapes a string needs.
+class StringEscapes final : public Usc2Watcher {
+ public:
+  void Appended(char16_t unit) override { place_ = After(place_, unit); }
+  bool KeepsEscape(char16_t unit) override {
+    return place_ == Place::kString && StaysEscapedInString(unit);
   }
-  return true;
-}
 
-bool ContainsBackslashU(const char16_t* s) {
-  for (; s[0] != 0; ++s) {
-    if (s[0] == u'\\' && s[1] == u'u') return true;
-  }
-  return false;
-}
+ private:
+  Place place_ = Place::kValue;
+};
 
 }  // namespace
 
@@ -75,43 +73,9 @@ std::string DecodeUsc2ForJson(std::string_view text) {
   CodePageConverter converter;
   const char16_t* s = converter.AnsiToUtf16(source.c_str(), -1);
   if (s == nullptr) return {};
-  const int32_t n = converter.utf16Length();
-  const char16_t escape = ContainsBackslashU(s) ? u'\\' : u'%';
-
   std::u16string out;
-  out.reserve(static_cast<size_t>(n) + 1);
-  Place place = Place::kValue;
-  auto put = [&](char16_t unit) {
-    out.push_back(unit);
-    place = After(place, unit);
-  };
-  int32_t last = 0;  // the last decoded value: a failed hex read leaves it as it was
-  int32_t i = 0;
-  while (i < n) {
-    if (s[i] != escape) {
-      put(s[i]);
-      ++i;
-    } else if (i + 1 == n) {
-      break;  // a trailing escape character is dropped
-    } else if (s[i + 1] != u'u') {
-      put(s[i]);
-      put(s[i + 1]);
-      i += 2;
-    } else if (i + 5 < n) {
-      ReadHexAfter0x(s + i + 2, 4, last);
-      const char16_t unit = static_cast<char16_t>(last & 0xFFFF);
-      if (place == Place::kString && StaysEscapedInString(unit) && FourHexDigits(s + i + 2)) {
-        out += u"\\u";
-        out.append(s + i + 2, 4);
-      } else {
-        put(unit);
-      }
-      i += 6;
-    } else {
-      i += 2;  // too short: only the escape character and "u" are lost
-    }
-  }
-  out.push_back(0);
+  StringEscapes escapes;
+  if (!DecodeUsc2Units(s, converter.utf16Length(), out, escapes)) return {};
   const char* ansi = converter.Utf16ToAnsi(out.data(), -1);
   return ansi == nullptr ? std::string() : std::string(ansi, converter.ansiLength());
 }
