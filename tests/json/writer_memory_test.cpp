@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "class_variables.h"
-#include "memory_budget.h"
+#include "support/memory_budget.h"
 #include "support/host_session.h"
 
 namespace prisk_test {

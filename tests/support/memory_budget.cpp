@@ -1,6 +1,6 @@
 // MemoryBudget on each build: an address-space limit on Linux, the allocator's own peak under
 // AddressSanitizer, the peak working set on Windows.
-#include "memory_budget.h"
+#include "support/memory_budget.h"
 
 #include <atomic>
 #include <cstdio>
