@@ -25,6 +25,7 @@
 #else
 #include <curl/curl.h>
 #include <iconv.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <malloc.h>
 #include <modp_b64.h>
@@ -250,6 +251,26 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
          .anchor = "libdeflate gzip_decompress, plain memory",
          .kind = "report"},
         n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { libdeflateGunzip(false); });
+    // ISA-L's igzip, the fastest inflater packaged for Debian, is read beside the libdeflate
+    // target: the same member into the same advised block, its gzip header and trailer checked.
+    auto igzipGunzip = [&] {
+      std::unique_ptr<uint8_t[]> out = anchorBlock(true);
+      inflate_state st;
+      isal_inflate_init(&st);
+      st.crc_flag = ISAL_GZIP;
+      st.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(member.data()));
+      st.avail_in = static_cast<uint32_t>(member.size());
+      st.next_out = out.get();
+      st.avail_out = static_cast<uint32_t>(room);
+      return isal_inflate(&st) == ISAL_DECOMP_OK ? room - st.avail_out : 0;
+    };
+    Expect(igzipGunzip() == n, "igzip reads our gzip");
+    Compare(
+        sink, s,
+        {.workload = "澄砾GZIP解压 of the same",
+         .anchor = "ISA-L igzip isal_inflate",
+         .kind = "report"},
+        n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { igzipGunzip(); });
 #endif
   }
 
