@@ -6,8 +6,8 @@
 //               [--table NAME] [--reps N] [--ours-only] [--only TEXT] ROWS_FILE
 // For profiling (perf record table_bench ...): --ours-only leaves the anchors out, --only runs
 // just the compared rows whose workload or anchor holds TEXT, --reps sets the runs per figure.
-// On Windows (the DLL under Wine) the codec rows run, with Wine's own code-page conversion and
-// zlib as the anchors there.
+// On Windows (the DLL under Wine) the codec rows run, with Wine's own code-page conversion, zlib
+// and libdeflate as the anchors there.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +20,14 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <curl/curl.h>
 #include <iconv.h>
 #include <isa-l/igzip_lib.h>
-#include <libdeflate.h>
 #include <malloc.h>
 #include <modp_b64.h>
 #include <unicode/ucnv.h>
@@ -231,7 +232,8 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
          .target = 2},
         n, [&] { lib.Call(c.gunz, {&packed}); },
         [&] { bench::ZlibGunzipInto(member, anchorBlock(true).get(), room); });
-#ifndef _WIN32
+    // On the DLL this is the library's own MinGW build of libdeflate, the same code it inflates
+    // with, so the row shows what a 32-bit build of that decoder gives.
     auto libdeflateGunzip = [&](bool advised) {
       libdeflate_decompressor* d = libdeflate_alloc_decompressor();
       std::unique_ptr<uint8_t[]> out = anchorBlock(advised);
@@ -245,6 +247,7 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
          .anchor = "libdeflate gzip_decompress",
          .target = 0.95},
         n, [&] { lib.Call(c.gunz, {&packed}); }, [&] { libdeflateGunzip(true); });
+#ifndef _WIN32
     Compare(
         sink, s,
         {.workload = "澄砾GZIP解压 of the same",
