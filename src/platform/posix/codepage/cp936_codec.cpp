@@ -1,9 +1,11 @@
 // Table-driven code page 936 codec: the generated tables of cp936_tables.inc expanded once into
-// direct lookup tables (128 KiB each way, the encoding twice: as codes and as stored bytes).
+// direct lookup tables (128 KiB each way, the encoding twice: as codes and as stored bytes, and
+// 256 KiB of UTF-8 images for the direct conversion to UTF-8).
 #include "platform/posix/codepage/cp936_codec.h"
 
 #include <cstring>
 
+#include "platform/posix/codepage/cp936_to_utf8_blocks.h"
 #include "platform/posix/codepage/utf8_read.h"
 #include "platform/posix/codepage/utf8_to_cp936_blocks.h"
 
@@ -22,10 +24,11 @@ struct Tables {
   // low, the trail byte high, 0 high for a single byte), for the conversions that store two
   // bytes per unit and then move on by one or two.
   uint16_t encodeImage[65536];
-  // UTF-8 of every byte's and every code's unit: the bytes in memory order in the low 24 bits,
-  // their number in the top 8.
+  // UTF-8 of every byte's unit, and of every character by its two bytes as they lie in memory
+  // (first byte low; see Cp936ToUtf8Blocks): the bytes in memory order in the low 24 bits, their
+  // number in the top 8. One table indexed that way serves the wide step and the loops here.
   uint32_t utf8Single[256];
-  uint32_t utf8Pair[65536];
+  uint32_t utf8Code[65536];
 
   static uint32_t PackUtf8(char16_t u) {
     if (u < 0x80) return (1u << 24) | u;
@@ -59,7 +62,12 @@ struct Tables {
       encode[kCp936EncodeExtras[i]] = kCp936EncodeExtras[i + 1];
     for (int b = 0; b < 0x100; ++b)
       utf8Single[b] = PackUtf8(single[b] != 0 || b == 0 ? single[b] : u'?');
-    for (int c = 0; c < 65536; ++c) utf8Pair[c] = PackUtf8(pair[c]);
+    for (int c = 0; c < 65536; ++c) {
+      const int first = c & 0xFF, second = c >> 8;
+      utf8Code[c] = !IsLeadByte(first) ? utf8Single[first]
+                    : second == 0      ? PackUtf8(u'?')
+                                       : PackUtf8(pair[(first << 8) | second]);
+    }
     for (int u = 0; u < 65536; ++u) {
       const uint16_t code = encode[u];
       encodeImage[u] = code > 0xFF ? static_cast<uint16_t>((code >> 8) | (code << 8)) : code;
@@ -101,7 +109,7 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
     unsigned b = *s;
     uint32_t packed;
     if (IsLeadByte(b) && end - s >= 2 && s[1] != 0) {
-      packed = t.utf8Pair[(b << 8) | s[1]];
+      packed = t.utf8Code[b | (s[1] << 8)];
       s += 2;
     } else {
       if (b == 0) break;  // the second step reads the units up to the first zero unit
@@ -118,18 +126,21 @@ int32_t Cp936ToUtf8(const unsigned char* s, const unsigned char* end, char* out,
   return written > INT32_MAX ? 0 : static_cast<int32_t>(written);
 }
 
-// Code page 936 to UTF-8 as the commands run it, into `capacity` bytes: a character a step,
-// the ASCII test only where an ASCII byte starts, each character stored as one word of four
-// bytes (eight for a run of ASCII) while that much room is left, and byte by byte after that.
-// Returns 0 when the result needs more than `capacity - slack` bytes; nothing is stored past
-// `capacity`.
+// Code page 936 to UTF-8 as the commands run it, into `capacity` bytes: sixteen bytes at a time
+// (Cp936ToUtf8Blocks) while input and room allow, then a character a step, the ASCII test only
+// where an ASCII byte starts, each character stored as one word of four bytes (eight for a run
+// of ASCII) while that much room is left, and byte by byte after that. Returns 0 when the
+// result needs more than `capacity - slack` bytes; nothing is stored past `capacity`.
 int32_t Cp936ToUtf8Fast(const unsigned char* s, const unsigned char* end, char* out,
                         int64_t capacity, int64_t slack) {
   const Tables& t = GetTables();
-  const uint32_t* const pair = t.utf8Pair;
+  const uint32_t* const code = t.utf8Code;
   const uint32_t* const single = t.utf8Single;
-  char* o = out;
-  if (capacity >= 8) {
+  int64_t blockWritten = 0;
+  s += Cp936ToUtf8Blocks(s, static_cast<size_t>(end - s), code, out, capacity, blockWritten);
+  char* o = out + blockWritten;
+  if (s < end && *s == 0) s = end;  // the second step reads the units up to the first zero unit
+  if (capacity - blockWritten >= 8) {
     char* const wideEnd = out + capacity - 8;
     char* const quadEnd = out + capacity - 16;
     while (end - s >= 2 && o <= wideEnd) {
@@ -144,12 +155,9 @@ int32_t Cp936ToUtf8Fast(const unsigned char* s, const unsigned char* end, char* 
         const uint64_t leads = w & 0x00FF00FF00FF00FFull;
         if ((w & kHigh) == kHigh && ((leads + 0x007F007F007F007Full) & kLane) == kLane &&
             ((leads + 0x0001000100010001ull) & kLane) == 0) {
-          const auto code = [w](int i) {
-            return static_cast<unsigned>((w >> (16 * i)) & 0xFF) << 8 |
-                   static_cast<unsigned>((w >> (16 * i + 8)) & 0xFF);
-          };
-          const uint32_t p0 = pair[code(0)], p1 = pair[code(1)], p2 = pair[code(2)],
-                         p3 = pair[code(3)];
+          // Each pair's two bytes as they lie in memory are its index.
+          const auto at = [w](int i) { return static_cast<unsigned>((w >> (16 * i)) & 0xFFFF); };
+          const uint32_t p0 = code[at(0)], p1 = code[at(1)], p2 = code[at(2)], p3 = code[at(3)];
           if (((p0 & p1 & p2 & p3) >> 24) == 3) {
             std::memcpy(o, &p0, 4);
             std::memcpy(o + 3, &p1, 4);
@@ -166,7 +174,7 @@ int32_t Cp936ToUtf8Fast(const unsigned char* s, const unsigned char* end, char* 
       if (b >= 0x80) {
         // A lead byte and its trail, unless the trail is zero: then the lead byte alone.
         if (IsLeadByte(b) && s[1] != 0) {
-          packed = pair[(b << 8) | s[1]];
+          packed = code[b | (s[1] << 8)];
           s += 2;
         } else {
           packed = single[b];
@@ -196,7 +204,7 @@ int32_t Cp936ToUtf8Fast(const unsigned char* s, const unsigned char* end, char* 
     const unsigned b = *s;
     uint32_t packed;
     if (IsLeadByte(b) && end - s >= 2 && s[1] != 0) {
-      packed = pair[(b << 8) | s[1]];
+      packed = code[b | (s[1] << 8)];
       s += 2;
     } else {
       if (b == 0) break;
