@@ -58,9 +58,10 @@ __attribute__((target("avx2"))) size_t CountAlnumAvx2(const uint8_t* bytes, size
 }
 
 // Aligned loads, as strlen's: a block never reaches into the page after the one holding the
-// zero byte, though it reads bytes around the text (so the address sanitizer is kept out).
-__attribute__((target("avx2,popcnt"), no_sanitize_address)) size_t KeptBeforeZeroAvx2(
-    const char* text, size_t& length) {
+// zero byte, though it reads bytes around the text (so the address and thread
+// sanitizers are kept out).
+__attribute__((target("avx2,popcnt"), no_sanitize_address, no_sanitize_thread)) size_t
+KeptBeforeZeroAvx2(const char* text, size_t& length) {
   const uintptr_t skew = reinterpret_cast<uintptr_t>(text) & 31;
   const char* p = text - skew;
   unsigned valid = ~0u << skew;

@@ -39,8 +39,8 @@ size_t HeadLength(const char* text, size_t count) {
 
 // An aligned step may read bytes behind a terminator inside it, which a sanitizer would take
 // for a read past the text's block; the step never leaves the terminator's page.
-__attribute__((target("sse2"), no_sanitize_address)) bool NoZeroSse2(const char* text,
-                                                                     size_t count) {
+__attribute__((target("sse2"), no_sanitize_address, no_sanitize_thread)) bool NoZeroSse2(
+    const char* text, size_t count) {
   size_t i = HeadLength(text, count);
   if (!NoZeroScalar(text, i)) return false;
   const __m128i zero = _mm_setzero_si128();
@@ -53,8 +53,8 @@ __attribute__((target("sse2"), no_sanitize_address)) bool NoZeroSse2(const char*
   return NoZeroScalar(text + i, count - i);
 }
 
-__attribute__((target("avx2"), no_sanitize_address)) bool NoZeroAvx2(const char* text,
-                                                                     size_t count) {
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) bool NoZeroAvx2(
+    const char* text, size_t count) {
   size_t i = HeadLength(text, count);
   if (!NoZeroScalar(text, i)) return false;
   const __m256i zero = _mm256_setzero_si256();
