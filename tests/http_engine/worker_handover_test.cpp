@@ -20,8 +20,8 @@ namespace platform = prisk::platform;
 TEST(WorkerHandover, QuickTasksInARowAllEndSeen) {
   int written = 0;  // plain memory: only the end of the task, as the wait sees it, orders it
   for (int i = 1; i <= 3000; ++i) {
-    const platform::WaitOutcome outcome = platform::RunTaskAndWait([&written, i] { written = i; },
-                                                                   20000);
+    const platform::WaitOutcome outcome =
+        platform::RunTaskAndWait([&written, i] { written = i; }, 20000);
     ASSERT_EQ(outcome, platform::WaitOutcome::kFinished) << "task " << i;
     ASSERT_EQ(written, i);
   }

@@ -194,8 +194,7 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
   thread_local std::chrono::steady_clock::duration lastWait{};
   const auto waitStart = std::chrono::steady_clock::now();
   // The watch is spent once per wait, and only while this thread's waits have been short.
-  const auto spinUntil =
-      lastWait <= kSpinAfterWaitsUpTo ? waitStart + kWaitSpin : waitStart;
+  const auto spinUntil = lastWait <= kSpinAfterWaitsUpTo ? waitStart + kWaitSpin : waitStart;
   struct WaitTimer {
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::duration& last;
@@ -210,7 +209,7 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
       const uint64_t seen = queue->signals.load(std::memory_order_acquire);
       lock.unlock();
       posix::SpinUntil(spinUntil,
-                [&] { return queue->signals.load(std::memory_order_acquire) != seen; });
+                       [&] { return queue->signals.load(std::memory_order_acquire) != seen; });
       lock.lock();
     }
     bool woken = queue->wake.wait_until(lock, deadline, ready);

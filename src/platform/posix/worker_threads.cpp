@@ -62,9 +62,8 @@ class WorkerThreads {
       ++idle_;
       if (queued_.empty()) {
         lock.unlock();
-        SpinUntil(std::chrono::steady_clock::now() + kIdleSpin, [this] {
-          return queuedCount_.load(std::memory_order_acquire) != 0;
-        });
+        SpinUntil(std::chrono::steady_clock::now() + kIdleSpin,
+                  [this] { return queuedCount_.load(std::memory_order_acquire) != 0; });
         lock.lock();
       }
       wake_.wait_for(lock, kIdleLifetime, [this] { return !queued_.empty(); });
