@@ -94,7 +94,10 @@ TEST(FailingRequests, LeaveNoHandleSocketOrThread) {
   EXPECT_EQ(failures, 1100);
   const Resources after = SettledCount(before);
   if (before.handles >= 0) {
-    EXPECT_EQ(after.handles, before.handles) << "handles or descriptors";
+    // An idle worker thread keeps its transfer machinery (on Linux the descriptors of its curl
+    // multi handle) for the next request and releases it when it ends, so the count may drop
+    // with the threads; it must not grow.
+    EXPECT_LE(after.handles, before.handles) << "handles or descriptors";
   }
   if (before.threads >= 0) {
     // Idle worker threads wait a few seconds for the next request and then end, so the count

@@ -2,10 +2,12 @@
 // waiting thread drains as Windows drains its message queue.
 #include "platform/worker.h"
 
+#include "platform/posix/worker_spin.h"
 #include "platform/posix/worker_threads.h"
 
 // <chrono> itself holds a u8 literal that -fexec-charset=GBK cannot take; the clocks and
 // durations come with <condition_variable> and <thread>.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -29,7 +31,21 @@ struct ThreadQueue {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<PostedTask> tasks;
+  // Counts every wake-up cause (a task posted, a worker ended or asking for a call), so that a
+  // wait watching for one without the lock sees it change.
+  std::atomic<uint64_t> signals{0};
 };
+
+// The waiting thread's part of a wake-up, under the queue's mutex: a thread watching the queue
+// sees the count move; a sleeping one is woken (outside the lock by the caller).
+void Signal(ThreadQueue& queue) { queue.signals.fetch_add(1, std::memory_order_release); }
+
+// How long a wait watches for its worker before it sleeps, and up to which length of the last
+// wait on the thread it does: a request to a nearby server answers within the watch, and being
+// woken would add a good part of its time again; a wait for a distant one sleeps at once, as
+// the wake-up is little beside it and the watch would only burn the processor.
+constexpr auto kWaitSpin = std::chrono::microseconds(300);
+constexpr auto kSpinAfterWaitsUpTo = std::chrono::milliseconds(1);
 
 class QueueRegistry {
  public:
@@ -110,6 +126,7 @@ bool PostThreadTask(uint64_t queueId, ThreadTask task, void* context) {
   {
     std::lock_guard<std::mutex> lock(queue->mutex);
     queue->tasks.push_back({task, context});
+    Signal(*queue);
   }
   queue->wake.notify_all();
   return true;
@@ -145,6 +162,7 @@ bool CallOnWaitingThread(const std::function<void()>& call) {
   if (link.ended) return false;
   link.served = false;
   link.call = &call;
+  Signal(*current.queue);
   current.queue->wake.notify_all();
   link.servedWake.wait(lock, [&] { return link.served || link.call == nullptr; });
   const bool ran = link.served;
@@ -167,17 +185,34 @@ WaitOutcome RunTaskAndWait(std::function<void()> task, uint32_t silenceMs) {
         {
           std::lock_guard<std::mutex> lock(queue->mutex);
           link->done = true;
+          Signal(*queue);
         }
         queue->wake.notify_all();
       });
   if (!started) return WaitOutcome::kNotStarted;
 
+  thread_local std::chrono::steady_clock::duration lastWait{};
+  const auto waitStart = std::chrono::steady_clock::now();
+  // The watch is spent once per wait, and only while this thread's waits have been short.
+  const auto spinUntil = lastWait <= kSpinAfterWaitsUpTo ? waitStart + kWaitSpin : waitStart;
+  struct WaitTimer {
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::duration& last;
+    ~WaitTimer() { last = std::chrono::steady_clock::now() - start; }
+  } timer{waitStart, lastWait};
+
   std::unique_lock<std::mutex> lock(queue->mutex);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(silenceMs);
+  auto ready = [&] { return link->done || link->call != nullptr || !queue->tasks.empty(); };
   for (;;) {
-    bool woken = queue->wake.wait_until(lock, deadline, [&] {
-      return link->done || link->call != nullptr || !queue->tasks.empty();
-    });
+    if (!ready() && std::chrono::steady_clock::now() < spinUntil) {
+      const uint64_t seen = queue->signals.load(std::memory_order_acquire);
+      lock.unlock();
+      posix::SpinUntil(spinUntil,
+                       [&] { return queue->signals.load(std::memory_order_acquire) != seen; });
+      lock.lock();
+    }
+    bool woken = queue->wake.wait_until(lock, deadline, ready);
     if (link->done) {
       EndWait(*link);
       return WaitOutcome::kFinished;

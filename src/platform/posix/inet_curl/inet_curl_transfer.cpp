@@ -26,12 +26,29 @@ long long MonotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// One multi handle for every transfer a thread drives, made on its first and released when the
+// thread ends: a multi handle of its own per request cost each one a socket pair and the
+// handle's tables, a few percent of a request to a nearby server. Its connection cache keeps
+// nothing (each transfer forbids reuse of its connection, see Start), so sharing it changes
+// nothing on the wire.
+struct ThreadMulti {
+  CURLM* handle = nullptr;
+  ~ThreadMulti() {
+    if (handle) curl_multi_cleanup(handle);
+  }
+};
+
+CURLM* MultiOfThisThread() {
+  thread_local ThreadMulti multi;
+  if (!multi.handle) multi.handle = curl_multi_init();
+  return multi.handle;
+}
+
 }  // namespace
 
 Transfer::~Transfer() {
   if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
   if (easy_) curl_easy_cleanup(easy_);
-  if (multi_) curl_multi_cleanup(multi_);
   if (url_) curl_url_cleanup(url_);
   curl_slist_free_all(header_list_);
 }
@@ -41,10 +58,18 @@ bool Transfer::Start(const RequestSettings& settings, const char* headers, uint3
   if (easy_) return false;  // sent once only
   EnsureCurlInitialised();
   easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  multi_ = MultiOfThisThread();
   if (!easy_ || !multi_) return false;
   Configure(settings, headers, headers_length, body, body_length);
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  // Each request has a connection of its own, closed when it is over, as when every transfer
+  // had a multi handle (and so a connection cache) of its own.
+  curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+  // The thread's other transfers share the multi handle: its messages go to their owners.
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, static_cast<void*>(this));
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    multi_ = nullptr;
+    return false;
+  }
   NoteActivity();
   while (!final_ && !done_) Drive([this] { return final_; });
   if (!final_) headers_ = ResponseHeaders();
@@ -110,18 +135,10 @@ void Transfer::Drive(const std::function<bool()>& progressed) {
   curl_multi_perform(multi_, &running);
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
-      done_ = true;
-      result_ = message->data.result;
-      // A redirect libcurl will not follow (to a scheme other than http and https, or one hop
-      // past its limit) leaves the redirect response as the last one, as WinINet reports it.
-      if ((result_ == CURLE_UNSUPPORTED_PROTOCOL || result_ == CURLE_TOO_MANY_REDIRECTS) &&
-          headers_.status() >= 300 && headers_.status() < 400) {
-        result_ = CURLE_OK;
-      }
-      // A response that ended without a body (204, HEAD, a 401 left unanswered) is final.
-      if (result_ == CURLE_OK && !headers_.empty()) final_ = true;
-    }
+    if (message->msg != CURLMSG_DONE) continue;
+    void* owner = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+    if (owner != nullptr) static_cast<Transfer*>(owner)->Finish(message->data.result);
   }
   if (done_ || progressed()) return;
   long long left = SilenceLeftMs();
@@ -134,6 +151,19 @@ void Transfer::Drive(const std::function<bool()>& progressed) {
   // while a slow server thinks.
   int wait = static_cast<int>(std::min<long long>(kPollMilliseconds, left + 1));
   curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
+}
+
+void Transfer::Finish(CURLcode result) {
+  done_ = true;
+  result_ = result;
+  // A redirect libcurl will not follow (to a scheme other than http and https, or one hop past
+  // its limit) leaves the redirect response as the last one, as WinINet reports it.
+  if ((result_ == CURLE_UNSUPPORTED_PROTOCOL || result_ == CURLE_TOO_MANY_REDIRECTS) &&
+      headers_.status() >= 300 && headers_.status() < 400) {
+    result_ = CURLE_OK;
+  }
+  // A response that ended without a body (204, HEAD, a 401 left unanswered) is final.
+  if (result_ == CURLE_OK && !headers_.empty()) final_ = true;
 }
 
 void Transfer::NoteActivity() { last_activity_ms_ = MonotonicMs(); }

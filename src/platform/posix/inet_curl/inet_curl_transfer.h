@@ -1,6 +1,6 @@
 // One HTTP request of the libcurl backend: set up from the request's settings, driven through
-// a curl multi handle up to the end of the final response's header block, then streamed into
-// the caller's buffers on demand.
+// its thread's curl multi handle up to the end of the final response's header block, then
+// streamed into the caller's buffers on demand.
 #pragma once
 
 #include <curl/curl.h>
@@ -66,10 +66,11 @@ class Transfer {
 
   void Configure(const RequestSettings& settings, const char* headers, uint32_t headers_length,
                  const void* body, uint32_t body_length);
-  // One round of curl_multi_perform, then a wait for the sockets when `wait` is set.
   // One round of the transfer, then a wait for its sockets unless `progressed` says the
   // caller has what it waits for.
   void Drive(const std::function<bool()>& progressed);
+  // libcurl has ended the transfer with `result`.
+  void Finish(CURLcode result);
   bool HeaderBlockIsFinal() const;
   // The final response's header block is complete: where its body ends.
   void TakeFinalResponse();
@@ -77,8 +78,8 @@ class Transfer {
   bool WriteOut(char* to, const char* from, size_t n);
 
   CURL* easy_ = nullptr;
-  CURLM* multi_ = nullptr;
-  CURLU* url_ = nullptr;  // the URL when it carries a fragment (see Configure)
+  CURLM* multi_ = nullptr;  // the thread's, shared with its other transfers
+  CURLU* url_ = nullptr;    // the URL when it carries a fragment (see Configure)
   curl_slist* header_list_ = nullptr;
   ResponseHeaders headers_;
 
