@@ -158,18 +158,20 @@ inline uint32_t Reader::CloseFrame() {
   if (t.type != Tok::String) return Fail("Missing '}' or object member name", t.start);
   std::string_view nameBytes;
   if (!DecodeString(t, nameBytes)) return false;
-  JsonValue name;
-  Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes), &arena_);
+  // The name is made in its own slot: a name made elsewhere and copied there would be read
+  // whole right after it was written by halves, which stalls the store buffer.
+  size_t nameSlot = PushSlot();
+  Raw::PutStringFromText(stack_[nameSlot], nameBytes, ReadableEnd(t, nameBytes), &arena_);
   if (cur_ != end_ && *cur_ == ':') {
     ++cur_;
   } else {
     Token colon;
     ReadToken(colon);
     if (colon.type != Tok::MemberSeparator) {
+      stack_.PopBack();  // a name without its value slot is no member
       return Fail("Missing ':' after object member name", colon.start);
     }
   }
-  stack_.Push(std::move(name));
   at.slot = PushSlot();
   at.step = Step::Value;
   return true;

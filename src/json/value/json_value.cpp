@@ -232,7 +232,6 @@ void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t 
   uint32_t offset = 0;
   if (void* piece = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr) {
     std::memcpy(piece, static_cast<const void*>(source), bytes);
-    std::memset(static_cast<void*>(source), 0, bytes);
     PutFrozen(target, piece, count, offset);
     SetType(target, JsonType::Array);
     return;
@@ -240,15 +239,12 @@ void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t 
   ArrayStore* store = NewArrayStore(count);
   std::memcpy(static_cast<void*>(store->data()), static_cast<const void*>(source),
               size_t{count} * sizeof(JsonValue));
-  std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonValue));
   store->size = count;
   Store(target, store);
   SetType(target, JsonType::Array);
 }
 
 // ---- construction, copy, assignment -------------------------------------------------------
-
-JsonValue::JsonValue() noexcept : payload_{}, type_(0), marks_(0) {}
 
 JsonValue::JsonValue(JsonType type) : JsonValue() { ResetToType(type); }
 

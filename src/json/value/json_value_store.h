@@ -218,8 +218,11 @@ struct JsonValueAccess {
   // one is given and has room.
   static ArrayStore* NewArrayStore(uint32_t capacity, JsonArena* arena = nullptr);
   static ObjectStore* NewObjectStore(uint32_t capacity, JsonArena* arena = nullptr);
-  // Installs stores holding `count` values / members relocated from `source` (which is left
-  // null) into a value, replacing nothing: `target` must be null on entry, its marks are kept.
+  // Installs stores holding `count` values / members relocated from `source` into a value,
+  // replacing nothing: `target` must be null on entry, its marks are kept. The source values
+  // are taken as they are: their bytes are left behind as dead copies, which the caller must
+  // neither destroy nor read (the reader drops them off its stack). On an exception nothing is
+  // taken.
   static void AdoptArray(JsonValue& target, JsonValue* source, uint32_t count,
                          JsonArena* arena = nullptr);
   // Members arrive as name, value pairs in reading order; duplicates keep the last content
