@@ -1,12 +1,14 @@
-// The reader's objects against a plain rule over generated documents: members come out in the
-// unsigned byte order of their names, a repeated name keeps its last value, whatever path the
-// reader takes to put them there (the order remembered from the previous object of a size, an
-// ordered reading, a sort, a merge of repeated names, the large-object sort above 24 members),
-// on the heap (small texts) and in the arena (larger ones).
+// The reader's shortcuts against its plain rule over generated documents. Objects: members come
+// out in the unsigned byte order of their names, a repeated name keeps its last value, whatever
+// path the reader takes to put them there (the order remembered from the previous object of a
+// size, an ordered reading, a sort, a merge of repeated names, the large-object sort above 24
+// members), on the heap (small texts) and in the arena (larger ones). Values straight after
+// "[", "," or ":": read as the token that white space in between would make the reader take.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,58 @@ TEST(ReaderMemberOrder, ObjectsFollowThePlainRule) {
     }
     ASSERT_TRUE(prisk::json::ParseJsonText(text, false, value, error)) << seed << error;
     ASSERT_EQ(prisk::json::CompactText(value), expected) << "seed " << seed;
+  }
+}
+
+// What follows an opening or a separator, straight after it or after one space: the same
+// value, comment marks and errors (their columns aside, one byte apart).
+TEST(ReaderValueStart, StraightAfterAnOpeningAsAfterWhiteSpace) {
+  const std::string continuations[] = {"]",
+                                       " ]",
+                                       "/*c*/]",
+                                       "//c\n]",
+                                       "1]",
+                                       "-2]",
+                                       "1.5e3]",
+                                       "\"s\"]",
+                                       "\"a\\u0041\"]",
+                                       "true]",
+                                       "false]",
+                                       "null]",
+                                       "[]]",
+                                       "[1]]",
+                                       "{}]",
+                                       "{\"a\":1}]",
+                                       "[[[2]]]",
+                                       "x]",
+                                       "-]",
+                                       "",
+                                       "tru]",
+                                       "\"open",
+                                       "{\"a\" 1}]",
+                                       "[1 2]]",
+                                       "1 /*c*/ ]",
+                                       "1, //c\n 2]",
+                                       "{\"k\":[]} ]",
+                                       "[/*c*/1]]",
+                                       "1,[ 2,3]]",
+                                       "1,{}]"};
+  auto normalized = [](const std::string& error) {
+    return std::regex_replace(error, std::regex("Column [0-9]+"), "Column _");
+  };
+  for (const std::string& rest : continuations) {
+    for (const std::string& before :
+         {std::string("["), std::string("[0,"), std::string("{\"m\":"), std::string("[{\"m\":")}) {
+      const std::string straight = before + rest, spaced = before + " " + rest;
+      prisk::json::JsonValue a, b;
+      std::string errorA, errorB;
+      const bool okA = prisk::json::ParseJsonText(straight, false, a, errorA);
+      const bool okB = prisk::json::ParseJsonText(spaced, false, b, errorB);
+      ASSERT_EQ(okA, okB) << straight;
+      EXPECT_EQ(prisk::json::CompactText(a), prisk::json::CompactText(b)) << straight;
+      EXPECT_EQ(prisk::json::StyledText(a), prisk::json::StyledText(b)) << straight;
+      EXPECT_EQ(normalized(errorA), normalized(errorB)) << straight;
+    }
   }
 }
 

@@ -60,6 +60,10 @@ inline uint32_t Reader::CloseFrame() {
     t.start = cur_;
     cur_ = ScanNumberToken(cur_, end_, t);
     t.end = cur_;
+  } else if (cur_ != end_ && (*cur_ == '[' || *cur_ == '{')) {
+    // A container straight after the separator: its opening is the token.
+    t.type = *cur_ == '[' ? Tok::ArrayBegin : Tok::ObjectBegin;
+    t.start = cur_++;
   } else if (!TakeStringToken(t)) {
     ReadToken(t);
   }
@@ -111,6 +115,14 @@ inline uint32_t Reader::CloseFrame() {
   if (object) {
     at.step = Step::ObjectName;
     at.firstMember = true;
+    return true;
+  }
+  if (cur_ != end_ && *cur_ != ']' && *cur_ != ' ' && *cur_ != '\t' && *cur_ != '\r' &&
+      *cur_ != '\n' && *cur_ != '/') {
+    // Straight after "[" (as in compact text) stands the first element, whatever it is: read
+    // as a value that follows a separator, it gives the token read ahead would.
+    at.slot = PushSlot();
+    at.step = Step::Value;
     return true;
   }
   Token next;
