@@ -156,10 +156,16 @@ bool MemoMatches(const MemberOrderEntry& memo, const NameKey* keys, uint32_t cou
 // Remembers an order for the next object of this size. Never throws: when the names cannot be
 // copied nothing is remembered (the memo only saves sorts). Out of line: it runs only when the
 // memo misses.
-[[gnu::noinline]] void Remember(MemberOrderEntry& memo, const NameKey* readingKeys,
-                                const uint8_t* order, uint32_t count, bool ordered) noexcept {
+[[gnu::noinline]] void Remember(MemberOrderEntry& memo, const JsonMember* reading,
+                                const NameKey* readingKeys, const uint8_t* order, uint32_t count,
+                                bool ordered) noexcept {
   memo.count = 0;  // stays unset if copying the names fails
   memo.tails.clear();
+  memo.imaged = true;
+  for (uint32_t i = 0; i < count && memo.imaged; ++i) {
+    memo.imaged = !JsonValueAccess::HasOutOfLineBytes(reading[i].name);
+    std::memcpy(memo.image[i], static_cast<const void*>(&reading[i].name), sizeof(JsonValue));
+  }
   try {
     for (uint32_t i = 0; i < count; ++i) {
       const NameKey& key = readingKeys[i];
@@ -193,6 +199,23 @@ void CopyInOrder(const JsonMember* from, JsonMember* to, const uint8_t* order,
 uint32_t SortSmall(JsonMember* from, JsonMember* to, uint32_t count,
                    MemberOrderMemo* memos) noexcept {
   MemberOrderEntry* memo = memos != nullptr ? &memos->For(count) : nullptr;
+  if (memo != nullptr && memo->imaged && memo->count == count) {
+    bool same = true;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t image[2];
+      std::memcpy(image, static_cast<const void*>(&from[i].name), sizeof image);
+      same &= (image[0] == memo->image[i][0]) & (image[1] == memo->image[i][1]);
+    }
+    if (same) {
+      if (memo->ordered) {
+        std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+                    size_t{count} * sizeof(JsonMember));
+      } else {
+        CopyInOrder(from, to, memo->order, count);
+      }
+      return count;
+    }
+  }
   // Keys are made for the members there are only (an initialised array would cost more than
   // the sort of a small object). They point into the names where they were read.
   alignas(NameKey) unsigned char keyStorage[kSmallObject * sizeof(NameKey)];
@@ -211,7 +234,7 @@ uint32_t SortSmall(JsonMember* from, JsonMember* to, uint32_t count,
     return count;
   }
   if (ordered) {
-    if (memo != nullptr && !matches) Remember(*memo, keys, order, count, true);
+    if (memo != nullptr && !matches) Remember(*memo, from, keys, order, count, true);
     std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
                 size_t{count} * sizeof(JsonMember));
     return count;
@@ -233,7 +256,7 @@ uint32_t SortSmall(JsonMember* from, JsonMember* to, uint32_t count,
   bool repeated = false;
   for (uint32_t i = 1; i < count && !repeated; ++i) repeated = KeyEqual(keys[i - 1], keys[i]);
   if (!repeated) {
-    if (memo != nullptr) Remember(*memo, readingKeys, order, count, false);
+    if (memo != nullptr) Remember(*memo, from, readingKeys, order, count, false);
     CopyInOrder(from, to, order, count);
     return count;
   }

@@ -44,6 +44,11 @@ struct MemberOrderEntry {
   uint32_t length[kCapacity];
   uint32_t tailAt[kCapacity];
   std::string tails;  // the bytes after the eighth of each name, one after another
+  // When every name is kept inside its value: the names' values as they were read, byte for
+  // byte. Such a value is its bytes padded with zeros, the length and the type, so equal
+  // images are equal names, and a record named alike is recognised without sort keys.
+  bool imaged = false;
+  uint64_t image[kCapacity][2];
 };
 
 struct MemberOrderMemo {
