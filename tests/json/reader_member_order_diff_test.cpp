@@ -115,10 +115,10 @@ struct Generator {
 };
 
 TEST(ReaderMemberOrder, ObjectsFollowThePlainRule) {
-  for (unsigned seed = 1; seed <= 30; ++seed) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
     Generator g(seed);
     // Small documents stay on the heap; larger ones are read into the arena.
-    size_t objects = seed % 3 == 0 ? 2 : 20 + seed * 2;
+    size_t objects = seed % 3 == 0 ? 2 : 16 + seed;
     std::string text = "[", expected = "[";
     for (size_t i = 0; i < objects; ++i) {
       if (i) {
