@@ -67,10 +67,12 @@ uint64_t Bits(double value) {
   return bits;
 }
 
-// The token read alone and as an array element; a mismatch names the token.
+// The token read alone, as an array element, and followed by eight more bytes (its digit runs
+// then read by words to their last digit, alone near the end of the text by bytes); a
+// mismatch names the text.
 void ExpectPlainReading(const std::string& token) {
   const PlainReading expected = ReadPlainly(token);
-  for (const std::string& text : {token, "[" + token + ",1]"}) {
+  for (const std::string& text : {token, "[" + token + ",1]", "[" + token + "        ]"}) {
     JsonValue value;
     std::string error;
     const bool ok = ParseJsonText(text, false, value, error);

@@ -60,6 +60,10 @@ inline uint32_t Reader::CloseFrame() {
     t.start = cur_;
     cur_ = ScanNumberToken(cur_, end_, t);
     t.end = cur_;
+  } else if (cur_ != end_ && (*cur_ == '[' || *cur_ == '{')) {
+    // A container straight after the separator: its opening is the token.
+    t.type = *cur_ == '[' ? Tok::ArrayBegin : Tok::ObjectBegin;
+    t.start = cur_++;
   } else if (!TakeStringToken(t)) {
     ReadToken(t);
   }
@@ -113,6 +117,14 @@ inline uint32_t Reader::CloseFrame() {
     at.firstMember = true;
     return true;
   }
+  if (cur_ != end_ && *cur_ != ']' && *cur_ != ' ' && *cur_ != '\t' && *cur_ != '\r' &&
+      *cur_ != '\n' && *cur_ != '/') {
+    // Straight after "[" (as in compact text) stands the first element, whatever it is: read
+    // as a value that follows a separator, it gives the token read ahead would.
+    at.slot = PushSlot();
+    at.step = Step::Value;
+    return true;
+  }
   Token next;
   ReadToken(next);
   if (next.type == Tok::ArrayEnd) {
@@ -158,18 +170,20 @@ inline uint32_t Reader::CloseFrame() {
   if (t.type != Tok::String) return Fail("Missing '}' or object member name", t.start);
   std::string_view nameBytes;
   if (!DecodeString(t, nameBytes)) return false;
-  JsonValue name;
-  Raw::PutStringFromText(name, nameBytes, ReadableEnd(t, nameBytes), &arena_);
+  // The name is made in its own slot: a name made elsewhere and copied there would be read
+  // whole right after it was written by halves, which stalls the store buffer.
+  size_t nameSlot = PushSlot();
+  Raw::PutStringFromText(stack_[nameSlot], nameBytes, ReadableEnd(t, nameBytes), &arena_);
   if (cur_ != end_ && *cur_ == ':') {
     ++cur_;
   } else {
     Token colon;
     ReadToken(colon);
     if (colon.type != Tok::MemberSeparator) {
+      stack_.PopBack();  // a name without its value slot is no member
       return Fail("Missing ':' after object member name", colon.start);
     }
   }
-  stack_.Push(std::move(name));
   at.slot = PushSlot();
   at.step = Step::Value;
   return true;

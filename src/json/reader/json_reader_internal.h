@@ -153,7 +153,15 @@ class Reader {
   void Materialize();
 
   // ---- scalars (json_reader_strings.cpp, json_reader_number.h)
-  bool DecodeString(const Token& token, std::string_view& out);
+  // The bytes of a string token; one without a backslash is its own text (inline: most are).
+  bool DecodeString(const Token& token, std::string_view& out) {
+    if (!token.escaped) {
+      out = std::string_view(token.start + 1, token.end - token.start - 2);
+      return true;
+    }
+    return DecodeEscapedString(token, out);
+  }
+  bool DecodeEscapedString(const Token& token, std::string_view& out);
   // How far the bytes of a decoded string may be read: to the end of the text when they are
   // a piece of it, else only themselves (escapes were decoded into the scratch buffer).
   const char* ReadableEnd(const Token& token, std::string_view bytes) const {

@@ -21,43 +21,61 @@ inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Eight digits at `p` as their number, when all eight bytes are digits (by whole words, as
-// fast_float does; byte by byte on other byte orders).
-inline bool ReadEightDigits(const char* p, uint64_t& value) noexcept {
+inline constexpr uint64_t kPowersOfTenBelow8[] = {1,     10,     100,     1000,
+                                                  10000, 100000, 1000000, 10000000};
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  if ((((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull) != 0) {
-    return false;
-  }
-  w -= 0x3030303030303030ull;
-  w = w * 10 + (w >> 8);
-  w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-       (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-      32;
-  value = w & 0xFFFFFFFFu;
-  return true;
-#else
-  (void)p;
-  (void)value;
-  return false;
-#endif
+// The high bit of each byte of `w` that is not an ASCII digit, exact up to the first such byte:
+// the carries and borrows that could mark a digit wrongly only move upwards from a non-digit.
+inline uint64_t NonDigitBytes(uint64_t w) noexcept {
+  return ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
 }
+
+// The number of the eight digit values in the bytes of `d`, the first byte the most significant
+// (the multiplications of fast_float).
+inline uint64_t EightDigitValues(uint64_t d) noexcept {
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+       (((d >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+      32;
+  return d & 0xFFFFFFFFu;
+}
+#endif
 
 // Accumulates a run of digits into `mantissa` (wrapping past 19 significant digits, which the
 // caller refuses) and counts the significant ones: leading zeros are not, wherever the decimal
 // point stands. The count is taken from the run's extent, every digit from the first non-zero
 // one on; it is never read off the mantissa, which past 19 digits may wrap to any value, zero
 // included (18446744073709551616 is 2^64). Returns the end of the run.
+//
+// Where eight bytes can be read, a run is taken by words: eight digits at a time, and the last
+// one to seven as one word whose bytes after the run are shifted out (leading zero digits take
+// their places), which gives the same wrapped sum as digit by digit.
 [[gnu::always_inline]] inline const char* AccumulateDigits(const char* p, const char* end,
                                                            uint64_t& mantissa, int& significant) {
   const char* const start = p;
-  uint64_t eight;
-  while (end - p >= 8 && ReadEightDigits(p, eight)) {
-    mantissa = mantissa * 100000000u + eight;
-    p += 8;
+  bool ended = false;  // the run's end was found by words
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (end - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t nonDigits = NonDigitBytes(w);
+    const uint64_t digits = w - 0x3030303030303030ull;
+    if (nonDigits == 0) {
+      mantissa = mantissa * 100000000u + EightDigitValues(digits);
+      p += 8;
+      continue;
+    }
+    const unsigned run = static_cast<unsigned>(__builtin_ctzll(nonDigits)) / 8;
+    if (run != 0) {
+      mantissa = mantissa * kPowersOfTenBelow8[run] + EightDigitValues(digits << (64 - 8 * run));
+      p += run;
+    }
+    ended = true;
+    break;
   }
-  for (; p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+#endif
+  for (; !ended && p != end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
     mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
   const char* first = start;

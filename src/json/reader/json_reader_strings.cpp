@@ -29,17 +29,11 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// The values of the open containers, one after another. Values are plain bytes owning heap
-
 }  // namespace
 
-bool Reader::DecodeString(const Token& token, std::string_view& out) {
+bool Reader::DecodeEscapedString(const Token& token, std::string_view& out) {
   const char* current = token.start + 1;
   const char* end = token.end - 1;  // the closing quote
-  if (!token.escaped) {
-    out = std::string_view(current, end - current);
-    return true;
-  }
   scratch_.clear();
   bool hasZero = false;
   while (current != end) {
@@ -138,5 +132,4 @@ bool Reader::DecodeEscapeDigits(const Token& token, const char*& current, const 
   return true;
 }
 
-// An integer token (digits after an optional leading "-") is accumulated digit by digit; once
 }  // namespace prisk::json::detail

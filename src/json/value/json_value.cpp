@@ -160,6 +160,54 @@ void DestroyChild(void*& list, JsonValue& child, PieceReleases& pieces) noexcept
   }
 }
 
+// Frees the stores on the list down to `stopAt`. A store with a header (a long array, the
+// root of a read document) has its children freed each right after it is listed, while its
+// pieces are still in the cache, instead of listing them all first and coming back to each
+// one after the others; a few levels deep only, so the walk's own stack stays bounded.
+void FreeListed(void*& list, void* stopAt, PieceReleases& pieces, int depth) noexcept {
+  constexpr int kEagerLevels = 3;
+  auto freeChild = [&](JsonValue& child) {
+    void* before = list;
+    DestroyChild(list, child, pieces);
+    if (depth < kEagerLevels && list != before) FreeListed(list, before, pieces, depth + 1);
+  };
+  while (list != stopAt) {
+    uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
+    if (tagged & kTagFrozen) {
+      void* piece = reinterpret_cast<void*>(tagged & ~kTags);
+      FrozenNode node;
+      std::memcpy(&node, piece, sizeof node);
+      list = node.link;
+      if (tagged & kTagObject) {
+        auto* members = static_cast<JsonMember*>(piece);
+        for (uint32_t i = 1; i < node.size; ++i) {
+          FreeStringIfHeap(members[i].name, pieces);
+          DestroyChild(list, members[i].value, pieces);
+        }
+      } else {
+        auto* elements = static_cast<JsonValue*>(piece);
+        for (uint32_t i = 1; i < node.size; ++i) DestroyChild(list, elements[i], pieces);
+      }
+      pieces.Add(piece, node.offset);
+    } else if (tagged & kTagObject) {
+      auto* store = reinterpret_cast<ObjectStore*>(tagged & ~kTags);
+      list = reinterpret_cast<void*>(store->tail);
+      JsonMember* members = store->data();
+      for (uint32_t i = 0; i < store->size; ++i) {
+        FreeStringIfHeap(members[i].name, pieces);
+        freeChild(members[i].value);
+      }
+      FreeStoreBlock(store, store->arenaOffset);
+    } else {
+      auto* store = reinterpret_cast<ArrayStore*>(tagged & ~kTags);
+      list = store->link;
+      JsonValue* elements = store->data();
+      for (uint32_t i = 0; i < store->size; ++i) freeChild(elements[i]);
+      FreeStoreBlock(store, (tagged & kTagArena) ? store->capacity : 0);
+    }
+  }
+}
+
 }  // namespace
 
 void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
@@ -170,41 +218,7 @@ void JsonValueAccess::DestroyContent(JsonValue& v) noexcept {
     void* list = nullptr;
     PieceReleases pieces;
     PushStore(list, v, pieces);
-    while (list != nullptr) {
-      uintptr_t tagged = reinterpret_cast<uintptr_t>(list);
-      if (tagged & kTagFrozen) {
-        void* piece = reinterpret_cast<void*>(tagged & ~kTags);
-        FrozenNode node;
-        std::memcpy(&node, piece, sizeof node);
-        list = node.link;
-        if (tagged & kTagObject) {
-          auto* members = static_cast<JsonMember*>(piece);
-          for (uint32_t i = 1; i < node.size; ++i) {
-            FreeStringIfHeap(members[i].name, pieces);
-            DestroyChild(list, members[i].value, pieces);
-          }
-        } else {
-          auto* elements = static_cast<JsonValue*>(piece);
-          for (uint32_t i = 1; i < node.size; ++i) DestroyChild(list, elements[i], pieces);
-        }
-        pieces.Add(piece, node.offset);
-      } else if (tagged & kTagObject) {
-        auto* store = reinterpret_cast<ObjectStore*>(tagged & ~kTags);
-        list = reinterpret_cast<void*>(store->tail);
-        JsonMember* members = store->data();
-        for (uint32_t i = 0; i < store->size; ++i) {
-          FreeStringIfHeap(members[i].name, pieces);
-          DestroyChild(list, members[i].value, pieces);
-        }
-        FreeStoreBlock(store, store->arenaOffset);
-      } else {
-        auto* store = reinterpret_cast<ArrayStore*>(tagged & ~kTags);
-        list = store->link;
-        JsonValue* elements = store->data();
-        for (uint32_t i = 0; i < store->size; ++i) DestroyChild(list, elements[i], pieces);
-        FreeStoreBlock(store, (tagged & kTagArena) ? store->capacity : 0);
-      }
-    }
+    FreeListed(list, nullptr, pieces, 0);
   }
   std::memset(static_cast<void*>(&v), 0, sizeof(JsonValue));
   v.marks_ = marks;
@@ -232,7 +246,6 @@ void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t 
   uint32_t offset = 0;
   if (void* piece = arena != nullptr ? arena->AllocateStore(bytes, offset) : nullptr) {
     std::memcpy(piece, static_cast<const void*>(source), bytes);
-    std::memset(static_cast<void*>(source), 0, bytes);
     PutFrozen(target, piece, count, offset);
     SetType(target, JsonType::Array);
     return;
@@ -240,15 +253,12 @@ void JsonValueAccess::AdoptArray(JsonValue& target, JsonValue* source, uint32_t 
   ArrayStore* store = NewArrayStore(count);
   std::memcpy(static_cast<void*>(store->data()), static_cast<const void*>(source),
               size_t{count} * sizeof(JsonValue));
-  std::memset(static_cast<void*>(source), 0, size_t{count} * sizeof(JsonValue));
   store->size = count;
   Store(target, store);
   SetType(target, JsonType::Array);
 }
 
 // ---- construction, copy, assignment -------------------------------------------------------
-
-JsonValue::JsonValue() noexcept : payload_{}, type_(0), marks_(0) {}
 
 JsonValue::JsonValue(JsonType type) : JsonValue() { ResetToType(type); }
 

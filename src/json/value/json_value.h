@@ -52,7 +52,8 @@ struct JsonMember;
 // changes nothing; the command guard turns that into the command's empty result.
 class JsonValue {
  public:
-  JsonValue() noexcept;               // null
+  // Null. Inline: the reader makes one for every value it reads.
+  JsonValue() noexcept : payload_{}, type_(0), marks_(0) {}
   explicit JsonValue(JsonType type);  // the empty value of a type: 0, 0u, 0.0, "", false, [], {}
   static JsonValue MakeInt(int32_t value) noexcept;
   static JsonValue MakeUInt(uint32_t value) noexcept;

@@ -153,53 +153,90 @@ bool MemoMatches(const MemberOrderEntry& memo, const NameKey* keys, uint32_t cou
   return true;
 }
 
-void Remember(MemberOrderEntry& memo, const NameKey* readingKeys, const uint8_t* order,
-              uint32_t count, bool ordered) {
+// Remembers an order for the next object of this size. Never throws: when the names cannot be
+// copied nothing is remembered (the memo only saves sorts). Out of line: it runs only when the
+// memo misses.
+[[gnu::noinline]] void Remember(MemberOrderEntry& memo, const JsonMember* reading,
+                                const NameKey* readingKeys, const uint8_t* order, uint32_t count,
+                                bool ordered) noexcept {
   memo.count = 0;  // stays unset if copying the names fails
   memo.tails.clear();
-  for (uint32_t i = 0; i < count; ++i) {
-    const NameKey& key = readingKeys[i];
-    memo.prefix[i] = key.prefix;
-    memo.length[i] = static_cast<uint32_t>(key.name.size());
-    memo.tailAt[i] = static_cast<uint32_t>(memo.tails.size());
-    if (key.name.size() > 8) memo.tails.append(key.name.data() + 8, key.name.size() - 8);
-    memo.order[i] = order[i];
+  memo.imaged = true;
+  for (uint32_t i = 0; i < count && memo.imaged; ++i) {
+    memo.imaged = !JsonValueAccess::HasOutOfLineBytes(reading[i].name);
+    std::memcpy(memo.image[i], static_cast<const void*>(&reading[i].name), sizeof(JsonValue));
+  }
+  try {
+    for (uint32_t i = 0; i < count; ++i) {
+      const NameKey& key = readingKeys[i];
+      memo.prefix[i] = key.prefix;
+      memo.length[i] = static_cast<uint32_t>(key.name.size());
+      memo.tailAt[i] = static_cast<uint32_t>(memo.tails.size());
+      if (key.name.size() > 8) memo.tails.append(key.name.data() + 8, key.name.size() - 8);
+      memo.order[i] = order[i];
+    }
+  } catch (...) {
+    memo.tails.clear();
+    return;
   }
   memo.ordered = ordered;
   memo.count = count;
 }
 
-void Permute(JsonMember* members, const uint8_t* order, uint32_t count) noexcept {
-  alignas(JsonMember) unsigned char sorted[kSmallObject * sizeof(JsonMember)];
+// Copies the members from where they were read into their store in the given order.
+void CopyInOrder(const JsonMember* from, JsonMember* to, const uint8_t* order,
+                 uint32_t count) noexcept {
   for (uint32_t i = 0; i < count; ++i) {
-    std::memcpy(sorted + i * sizeof(JsonMember), static_cast<const void*>(&members[order[i]]),
+    std::memcpy(static_cast<void*>(to + i), static_cast<const void*>(&from[order[i]]),
                 sizeof(JsonMember));
   }
-  std::memcpy(static_cast<void*>(members), sorted, count * sizeof(JsonMember));
 }
 
-// Orders the members of a small object (as documents are made of) by a stable insertion sort
-// over their keys, then merges repeated names: the later content wins, the marks of all
-// readings stay. Returns the number of members kept.
-uint32_t SortSmall(JsonMember* members, uint32_t count, MemberOrderMemo* memos) {
+// Puts the members of a small object (as documents are made of) into `to` in name order, by a
+// stable insertion sort over their keys, merging repeated names: the later content wins, the
+// marks of all readings stay. The members are taken from `from` (left as dead bytes) in one
+// copy, straight into their places. Returns the number of members kept.
+uint32_t SortSmall(JsonMember* from, JsonMember* to, uint32_t count,
+                   MemberOrderMemo* memos) noexcept {
   MemberOrderEntry* memo = memos != nullptr ? &memos->For(count) : nullptr;
+  if (memo != nullptr && memo->imaged && memo->count == count) {
+    bool same = true;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t image[2];
+      std::memcpy(image, static_cast<const void*>(&from[i].name), sizeof image);
+      same &= (image[0] == memo->image[i][0]) & (image[1] == memo->image[i][1]);
+    }
+    if (same) {
+      if (memo->ordered) {
+        std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+                    size_t{count} * sizeof(JsonMember));
+      } else {
+        CopyInOrder(from, to, memo->order, count);
+      }
+      return count;
+    }
+  }
   // Keys are made for the members there are only (an initialised array would cost more than
-  // the sort of a small object).
+  // the sort of a small object). They point into the names where they were read.
   alignas(NameKey) unsigned char keyStorage[kSmallObject * sizeof(NameKey)];
   auto* keys = reinterpret_cast<NameKey*>(keyStorage);
   uint8_t order[kSmallObject];
   bool ordered = true;
   for (uint32_t i = 0; i < count; ++i) {
-    new (keys + i) NameKey(KeyOf(members[i].name));
+    new (keys + i) NameKey(KeyOf(from[i].name));
     order[i] = static_cast<uint8_t>(i);
     if (i > 0 && ordered) ordered = KeyLess(keys[i - 1], keys[i]);
   }
-  if (memo != nullptr && MemoMatches(*memo, keys, count)) {
-    if (!memo->ordered) Permute(members, memo->order, count);
+  // The names as the memo has them: their order is known, sorted or not.
+  const bool matches = memo != nullptr && MemoMatches(*memo, keys, count);
+  if (matches && !memo->ordered) {
+    CopyInOrder(from, to, memo->order, count);
     return count;
   }
   if (ordered) {
-    if (memo != nullptr) Remember(*memo, keys, order, count, true);
+    if (memo != nullptr && !matches) Remember(*memo, from, keys, order, count, true);
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+                size_t{count} * sizeof(JsonMember));
     return count;
   }
   NameKey readingKeys[kSmallObject];
@@ -219,33 +256,29 @@ uint32_t SortSmall(JsonMember* members, uint32_t count, MemberOrderMemo* memos) 
   bool repeated = false;
   for (uint32_t i = 1; i < count && !repeated; ++i) repeated = KeyEqual(keys[i - 1], keys[i]);
   if (!repeated) {
-    // Remember before moving the members: the reading keys point into their names.
-    if (memo != nullptr) Remember(*memo, readingKeys, order, count, false);
-    Permute(members, order, count);
+    if (memo != nullptr) Remember(*memo, from, readingKeys, order, count, false);
+    CopyInOrder(from, to, order, count);
     return count;
   }
-  alignas(JsonMember) unsigned char sorted[kSmallObject * sizeof(JsonMember)];
-  auto* out = reinterpret_cast<JsonMember*>(sorted);
   uint32_t kept = 0;
   NameKey keptKey{};  // of the last member kept: the names of merged readings are freed
   for (uint32_t i = 0; i < count; ++i) {
-    JsonMember& from = members[order[i]];
+    JsonMember& member = from[order[i]];
     if (kept > 0 && KeyEqual(keptKey, keys[i])) {
-      JsonMember& last = out[kept - 1];
-      uint8_t marks = last.value.CommentMarks() | from.value.CommentMarks();
+      JsonMember& last = to[kept - 1];
+      uint8_t marks = last.value.CommentMarks() | member.value.CommentMarks();
       JsonValueAccess::DestroyContent(last.value);
-      std::memcpy(static_cast<void*>(&last.value), static_cast<const void*>(&from.value),
+      std::memcpy(static_cast<void*>(&last.value), static_cast<const void*>(&member.value),
                   sizeof(JsonValue));
       last.value.SetCommentMarks(marks);
-      JsonValueAccess::DestroyContent(from.name);
+      JsonValueAccess::DestroyContent(member.name);
     } else {
-      std::memcpy(static_cast<void*>(out + kept), static_cast<const void*>(&from),
+      std::memcpy(static_cast<void*>(to + kept), static_cast<const void*>(&member),
                   sizeof(JsonMember));
       keptKey = keys[i];
       ++kept;
     }
   }
-  std::memcpy(static_cast<void*>(members), sorted, kept * sizeof(JsonMember));
   return kept;
 }
 
@@ -327,8 +360,6 @@ void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t
     store->size = count;
     Store(target, store);
   }
-  std::memcpy(static_cast<void*>(members), static_cast<const void*>(source), bytes);
-  std::memset(static_cast<void*>(source), 0, bytes);
   auto setSize = [&](uint32_t size) {
     if (store != nullptr) {
       store->size = size;
@@ -339,9 +370,10 @@ void JsonValueAccess::AdoptObject(JsonValue& target, JsonValue* source, uint32_t
   };
 
   if (count <= kSmallObject) {
-    setSize(SortSmall(members, count, memo));
+    setSize(SortSmall(reinterpret_cast<JsonMember*>(source), members, count, memo));
     return;
   }
+  std::memcpy(static_cast<void*>(members), static_cast<const void*>(source), bytes);
   bool ordered = true;
   for (uint32_t i = 1; i < count && ordered; ++i) ordered = NameLess(members[i - 1], members[i]);
   if (!ordered) {

@@ -44,6 +44,11 @@ struct MemberOrderEntry {
   uint32_t length[kCapacity];
   uint32_t tailAt[kCapacity];
   std::string tails;  // the bytes after the eighth of each name, one after another
+  // When every name is kept inside its value: the names' values as they were read, byte for
+  // byte. Such a value is its bytes padded with zeros, the length and the type, so equal
+  // images are equal names, and a record named alike is recognised without sort keys.
+  bool imaged = false;
+  uint64_t image[kCapacity][2];
 };
 
 struct MemberOrderMemo {
@@ -218,8 +223,11 @@ struct JsonValueAccess {
   // one is given and has room.
   static ArrayStore* NewArrayStore(uint32_t capacity, JsonArena* arena = nullptr);
   static ObjectStore* NewObjectStore(uint32_t capacity, JsonArena* arena = nullptr);
-  // Installs stores holding `count` values / members relocated from `source` (which is left
-  // null) into a value, replacing nothing: `target` must be null on entry, its marks are kept.
+  // Installs stores holding `count` values / members relocated from `source` into a value,
+  // replacing nothing: `target` must be null on entry, its marks are kept. The source values
+  // are taken as they are: their bytes are left behind as dead copies, which the caller must
+  // neither destroy nor read (the reader drops them off its stack). On an exception nothing is
+  // taken.
   static void AdoptArray(JsonValue& target, JsonValue* source, uint32_t count,
                          JsonArena* arena = nullptr);
   // Members arrive as name, value pairs in reading order; duplicates keep the last content
