@@ -39,12 +39,20 @@ Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, siz
 // path).
 size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out);
 
+// The length of the NUL-ended `text`, as strlen gives it, measured on the path: the vector paths
+// read whole aligned blocks (so no read reaches a page the text does not touch) and the table
+// path is strlen itself. An EPL text carries no length, and the decoder's host block is sized
+// from it before a character is decoded.
+size_t Base64TextLength(Base64Path path, const char* text);
+
 #if defined(__i386__) || defined(__x86_64__)
 // The vector loops themselves, for the dispatch above (base64_blocks.cpp, base64_avx2.cpp).
 Base64BlocksDecoded DecodeBase64Ssse3(const uint8_t* text, size_t limit, uint8_t* out);
 size_t EncodeBase64Ssse3(const uint8_t* data, size_t length, char* out);
 Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text, size_t limit, uint8_t* out);
 size_t EncodeBase64Avx2(const uint8_t* data, size_t length, char* out);
+size_t TextLengthSse2(const char* text);
+size_t TextLengthAvx2(const char* text);
 
 // After a vector block that some character stopped at place `stop` (the first place whose
 // character is not in the alphabet; `at` is the block's start), moves past the block's whole
