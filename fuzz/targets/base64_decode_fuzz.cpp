@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> table(new uint8_t[capacity]);
   const size_t t =
       prisk::DecodeBase64ToWith(prisk::Base64Path::kTable, text.data(), text.size(), table.get());
-  for (auto path : {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2}) {
+  for (auto path :
+       {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2, prisk::Base64Path::kAvx512Vbmi}) {
     if (!prisk::Base64PathAvailable(path)) continue;
     std::unique_ptr<uint8_t[]> wide(new uint8_t[capacity]);
     const size_t w =
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string encoded = prisk::EncodeBase64(data, static_cast<int32_t>(size));
-  for (auto path : {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3}) {
+  // The fastest path made `encoded`; every other one the processor runs gives the same text.
+  for (auto path : {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2,
+                    prisk::Base64Path::kAvx512Vbmi}) {
     if (!prisk::Base64PathAvailable(path)) continue;
     std::string other(encoded.size(), '\0');
     prisk::EncodeBase64ToWith(path, data, static_cast<int32_t>(size), other.data());

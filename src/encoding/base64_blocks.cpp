@@ -123,14 +123,19 @@ __attribute__((target("sse2"), no_sanitize_address)) size_t TextLengthSse2(const
 }
 
 Base64Path Base64FastestPath() {
-  static const Base64Path fastest = __builtin_cpu_supports("avx2")    ? Base64Path::kAvx2
-                                    : __builtin_cpu_supports("ssse3") ? Base64Path::kSsse3
-                                                                      : Base64Path::kTable;
+  static const Base64Path fastest =
+      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")
+          ? Base64Path::kAvx512Vbmi
+      : __builtin_cpu_supports("avx2")  ? Base64Path::kAvx2
+      : __builtin_cpu_supports("ssse3") ? Base64Path::kSsse3
+                                        : Base64Path::kTable;
   return fastest;
 }
 
 size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out) {
   switch (path) {
+    case Base64Path::kAvx512Vbmi:
+      return EncodeBase64Avx512(data, length, out);
     case Base64Path::kAvx2:
       return EncodeBase64Avx2(data, length, out);
     case Base64Path::kSsse3:
@@ -143,6 +148,7 @@ size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, c
 Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, size_t limit,
                                        uint8_t* out) {
   switch (path) {
+    case Base64Path::kAvx512Vbmi:
     case Base64Path::kAvx2:
       return DecodeBase64Avx2(text, limit, out);
     case Base64Path::kSsse3:
@@ -154,6 +160,7 @@ Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, siz
 
 size_t Base64TextLength(Base64Path path, const char* text) {
   switch (path) {
+    case Base64Path::kAvx512Vbmi:
     case Base64Path::kAvx2:
       return TextLengthAvx2(text);
     case Base64Path::kSsse3:

@@ -17,7 +17,8 @@ using prisk::Base64Path;
 
 std::vector<Base64Path> Paths() {
   std::vector<Base64Path> paths;
-  for (auto path : {Base64Path::kTable, Base64Path::kSsse3, Base64Path::kAvx2})
+  for (auto path :
+       {Base64Path::kTable, Base64Path::kSsse3, Base64Path::kAvx2, Base64Path::kAvx512Vbmi})
     if (prisk::Base64PathAvailable(path)) paths.push_back(path);
   return paths;
 }
