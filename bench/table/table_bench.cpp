@@ -292,6 +292,44 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
            "base64 plain loops");
     CompareWithCeiling(sink, s, enc, 0.85, n, text.size(), encode);
     CompareWithCeiling(sink, s, dec, 0.85, text.size(), n, decode);
+    // What the two ceilings leave out: an EPL text carries no length, so the decoder measures
+    // its text argument before it can size the host block, and the host measures a text
+    // result. The decoder given the same characters as a byte set (length stated), and the
+    // copies with those measurements added, are reports beside the targets above.
+    {
+      Arg textBytes = Arg::Bytes(host, text);
+      Expect(c.Result(c.b64dec, {&textBytes}) == data, "base64 decode of a byte set");
+      CompareWithCeiling(sink, s, dec + ", the text as a byte set", 0, text.size(), n,
+                         [&] { lib.Call(c.b64dec, {&textBytes}); });
+    }
+    Compare(
+        sink, s,
+        {.workload = enc,
+         .anchor = "memcpy of the " + SizeName(text.size()) + " output, then its strlen",
+         .kind = "report"},
+        n, encode,
+        [&] {
+          auto block = bench::FreshBlock(text.size() + 1);
+          std::memcpy(block.get(), text.c_str(), text.size() + 1);
+          volatile size_t length = std::strlen(block.get());
+          (void)length;
+        },
+        text.size());
+    Compare(
+        sink, s,
+        {.workload = dec,
+         .anchor = "strlen of the " + SizeName(text.size()) + " text, then memcpy of the output",
+         .kind = "report"},
+        text.size(), decode,
+        [&] {
+          volatile size_t length = std::strlen(encoded.Record().text);
+          (void)length;
+          auto block = bench::FreshBlock(n);
+          std::memcpy(block.get(), data.data(), n);
+          volatile char last = block[n / 2];
+          (void)last;
+        },
+        n);
     Compare(
         sink, s, {.workload = enc, .anchor = "plain scalar loop (floor)", .kind = "report"}, n,
         encode, [&] { bench::PlainBase64Encode(data); }, text.size());

@@ -1,5 +1,6 @@
 // Fuzz target: the lenient Base64 decoder on any text, each vector path the processor runs held
-// to the table rounds, and encode-then-decode giving the bytes back on every path.
+// to the table rounds (its measurement of a NUL-ended text to strlen), and encode-then-decode
+// giving the bytes back on every path.
 #include <cstring>
 #include <memory>
 
@@ -26,18 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> table(new uint8_t[capacity]);
   const size_t t =
       prisk::DecodeBase64ToWith(prisk::Base64Path::kTable, text.data(), text.size(), table.get());
-  for (auto path : {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2}) {
+  for (auto path :
+       {prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2, prisk::Base64Path::kAvx512Vbmi}) {
     if (!prisk::Base64PathAvailable(path)) continue;
     std::unique_ptr<uint8_t[]> wide(new uint8_t[capacity]);
     const size_t w =
         prisk::DecodeBase64ToWith(path, shifted.get() + offset, text.size(), wide.get());
     Check(w == t && std::memcmp(wide.get(), table.get(), w) == 0, "vector and table paths agree");
   }
-  // The same buffer again: the previous bytes are released first.
+  // The same buffer again: the previous bytes are released first. The text (NULs inside kept)
+  // is measured as the host's text, at the shifted offset: every path finds strlen's end.
   prisk::DecodeBase64(text.c_str(), -1, appendZero, out);
+  std::unique_ptr<char[]> ended(new char[offset + text.size() + 1]);
+  std::memcpy(ended.get() + offset, text.c_str(), text.size() + 1);
+  for (auto path :
+       {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2}) {
+    if (!prisk::Base64PathAvailable(path)) continue;
+    Check(prisk::Base64TextLength(path, ended.get() + offset) == std::strlen(text.c_str()),
+          "every path measures a text as strlen does");
+  }
 
   const std::string encoded = prisk::EncodeBase64(data, static_cast<int32_t>(size));
-  for (auto path : {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3}) {
+  // The fastest path made `encoded`; every other one the processor runs gives the same text.
+  for (auto path : {prisk::Base64Path::kTable, prisk::Base64Path::kSsse3, prisk::Base64Path::kAvx2,
+                    prisk::Base64Path::kAvx512Vbmi}) {
     if (!prisk::Base64PathAvailable(path)) continue;
     std::string other(encoded.size(), '\0');
     prisk::EncodeBase64ToWith(path, data, static_cast<int32_t>(size), other.data());

@@ -223,10 +223,12 @@ size_t DecodeBase64To(const char* text, size_t length, uint8_t* out) {
   return DecodeBase64ToWith(Base64FastestPath(), text, length, out);
 }
 
+size_t Base64TextLength(const char* text) { return Base64TextLength(Base64FastestPath(), text); }
+
 void DecodeBase64(const char* text, int32_t length, bool appendZero, Base64Buffer& out) {
   out.Release();
   if (text == nullptr || length == 0 || length < -1) return;
-  const size_t n = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
+  const size_t n = length == -1 ? Base64TextLength(text) : static_cast<size_t>(length);
   if (n == 0) return;
   std::unique_ptr<uint8_t[]> bytes(new uint8_t[Base64DecodeCapacity(n) + (appendZero ? 1 : 0)]);
   size_t written = DecodeBase64To(text, n, bytes.get());

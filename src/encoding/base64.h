@@ -53,6 +53,9 @@ size_t DecodeBase64To(const char* text, size_t length, uint8_t* out);
 // bytes.
 size_t DecodeBase64ToWith(Base64Path path, const char* text, size_t length, uint8_t* out);
 
+// The length of the NUL-ended `text` (strlen's), measured on the fastest path.
+size_t Base64TextLength(const char* text);
+
 // Decodes `length` characters of `text` (-1: up to its NUL) into `out`. Characters outside the
 // alphabet, "=" in the first two places of a group and CR or LF inside a group all count as
 // the value 0; CR and LF are skipped only where a group would start. A "=" in the third or

@@ -10,7 +10,8 @@ namespace prisk {
 
 // How the codec computes: the table rounds alone, or a vector path with the table rounds for
 // what it leaves. Each gives the same bytes; the tests hold every path to the table rounds.
-enum class Base64Path { kTable, kSsse3, kAvx2 };
+// AVX-512 VBMI has an encoder of its own; it decodes and measures texts with the AVX2 loops.
+enum class Base64Path { kTable, kSsse3, kAvx2, kAvx512Vbmi };
 
 // The fastest path this processor runs.
 Base64Path Base64FastestPath();
@@ -34,10 +35,16 @@ Base64BlocksDecoded DecodeBase64Blocks(Base64Path path, const uint8_t* text, siz
                                        uint8_t* out);
 
 // Encodes groups of bytes while the path's reads stay inside `length` (SSSE3: twelve bytes a
-// step, sixteen read; AVX2: twenty-four a step, twenty-eight read), four characters for every
-// three bytes at `out`, and returns how many bytes it encoded (a multiple of 12; 0 on the table
-// path).
+// step, sixteen read; AVX2: twenty-four a step, twenty-eight read; AVX-512 VBMI: forty-eight a
+// step, sixty-four read, then the AVX2 steps), four characters for every three bytes at `out`,
+// and returns how many bytes it encoded (a multiple of 3; 0 on the table path).
 size_t EncodeBase64Blocks(Base64Path path, const uint8_t* data, size_t length, char* out);
+
+// The length of the NUL-ended `text`, as strlen gives it, measured on the path: the vector paths
+// read whole aligned blocks (so no read reaches a page the text does not touch) and the table
+// path is strlen itself. An EPL text carries no length, and the decoder's host block is sized
+// from it before a character is decoded.
+size_t Base64TextLength(Base64Path path, const char* text);
 
 #if defined(__i386__) || defined(__x86_64__)
 // The vector loops themselves, for the dispatch above (base64_blocks.cpp, base64_avx2.cpp).
@@ -45,6 +52,9 @@ Base64BlocksDecoded DecodeBase64Ssse3(const uint8_t* text, size_t limit, uint8_t
 size_t EncodeBase64Ssse3(const uint8_t* data, size_t length, char* out);
 Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text, size_t limit, uint8_t* out);
 size_t EncodeBase64Avx2(const uint8_t* data, size_t length, char* out);
+size_t EncodeBase64Avx512(const uint8_t* data, size_t length, char* out);  // base64_avx512.cpp
+size_t TextLengthSse2(const char* text);
+size_t TextLengthAvx2(const char* text);
 
 // After a vector block that some character stopped at place `stop` (the first place whose
 // character is not in the alphabet; `at` is the block's start), moves past the block's whole

@@ -1,6 +1,4 @@
 // Base64 commands: encoding a text or byte set, decoding a text (or a byte set) to a byte set.
-#include <cstring>
-
 #include "encoding/base64.h"
 #include "host/command_guard.h"
 #include "host/commands.h"
@@ -47,7 +45,9 @@ HostBytes* DecodeIntoHostBytes(const char* text, size_t length) {
 PRISK_DEFINE_COMMAND(PriskBASE64Decode) {
   const HostValue& arg = args[0];
   if (arg.type == SDT_TEXT) {
-    if (arg.text != nullptr) result->bytes = DecodeIntoHostBytes(arg.text, std::strlen(arg.text));
+    // The text's length sizes the host block, so it is measured before decoding starts.
+    if (arg.text != nullptr)
+      result->bytes = DecodeIntoHostBytes(arg.text, Base64TextLength(arg.text));
   } else if (arg.type == SDT_BIN) {
     ByteView bytes = ReadBytes(arg);
     result->bytes = DecodeIntoHostBytes(reinterpret_cast<const char*>(bytes.data),
