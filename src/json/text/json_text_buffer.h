@@ -27,6 +27,18 @@ class TextBuffer {
   }
   void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
 
+  // For a writer that keeps its place in locals (see TextCursor): ends the text at `end` (when
+  // not null) and gives at least `room` bytes after it, as [begin, limit) of one block.
+  struct Span {
+    char* begin;
+    char* limit;
+  };
+  Span Continue(char* end, size_t room) {
+    if (end != nullptr) SetEnd(end);
+    char* begin = Room(room);
+    return {begin, data_.get() + capacity_};
+  }
+
   void Append(char c) {
     *Room(1) = c;
     ++size_;
