@@ -200,32 +200,35 @@ void StyledWriter::Write(const JsonValue& root) {
         }
         continue;
       }
-      const JsonValue* child;
       WriteIndent();
+      const JsonValue* child;
+      char* o;
       if (frame.elements) {
         child = &frame.elements[frame.next];
+        o = out_.Room(kScalarRoom);
       } else {
+        // The name, " : " and a scalar value in one room when the name is short.
         const JsonMember& member = frame.members[frame.next];
         const std::string_view name = member.Name();
-        char* o = out_.Room(kInlineStringRoom + 3);
+        o = out_.Room(kInlineStringRoom + 3 + kScalarRoom);
         if (char* end = TryInlineString(o, member.name, name)) {
           o = end;
         } else {
           PutQuoted(out_, name);
-          o = out_.Room(3);
+          o = out_.Room(3 + kScalarRoom);
         }
         std::memcpy(o, " : ", 3);
-        out_.Advance(o + 3);
+        o += 3;
         child = &member.value;
       }
       ++frame.next;
       if (child->IsContainer() && !child->Empty()) {
+        out_.Advance(o);
         if (Open(*child)) continue;  // its frame is on top now (frame may have moved)
-        StyledFrame& parent = frames_.back();
-        FinishChild(parent, *child);
+        FinishChild(frames_.back(), *child);
         continue;
       }
-      PutScalar(out_, *child);
+      PutScalarAt(out_, o, *child);
       FinishChild(frame, *child);
     }
   }

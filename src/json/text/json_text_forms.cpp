@@ -48,12 +48,14 @@ void WriteCompactText(TextBuffer& buffer, const JsonValue& root) {
       }
       if (frame.elements) {
         const JsonValue& element = frame.elements[frame.next];
-        if (frame.next++ != 0) out.Put(',');
+        char* o = out.Room(1 + kScalarRoom);
+        if (frame.next++ != 0) *o++ = ',';
         if (element.IsContainer() && !element.Empty()) {
+          out.Advance(o);
           value = &element;
           break;
         }
-        PutScalar(out, element);
+        PutScalarAt(out, o, element);
         continue;
       }
       const JsonMember& member = frame.members[frame.next];
@@ -69,22 +71,12 @@ void WriteCompactText(TextBuffer& buffer, const JsonValue& root) {
       }
       *o++ = ':';
       const JsonValue& child = member.value;
-      if (child.Type() == JsonType::String) {
-        const std::string_view bytes = child.StringValue();
-        if (char* end = TryInlineString(o, child, bytes)) {
-          out.Advance(end);
-        } else {
-          out.Advance(o);
-          PutQuoted(out, bytes);
-        }
-        continue;
-      }
       if (child.IsContainer() && !child.Empty()) {
         out.Advance(o);
         value = &child;
         break;
       }
-      out.Advance(WriteNonStringScalar(o, child));
+      PutScalarAt(out, o, child);
     }
     if (value == nullptr) break;
   }

@@ -1,6 +1,10 @@
 // The scalar pieces of the text forms: the string rule and the text of each scalar type.
 #include "json/text/json_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace prisk::json {
 
 namespace {
@@ -30,6 +34,7 @@ char* WriteEscape(char* out, unsigned char c) {
 }
 
 constexpr size_t kWord = 8;
+[[maybe_unused]] constexpr size_t kBlock = 16;
 
 // The longest piece of a string written into one room: its worst case (every byte six) is
 // what a piece asks for, so a long string takes room piece by piece as it is written, never
@@ -43,7 +48,45 @@ constexpr size_t kLongestEscape = 6;
 [[gnu::always_inline]] inline char* WritePiece(char* o, const char* p, const char* const end) {
   const char* plainFrom = p;  // the input from here to p was copied unchanged
   for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
+    bool escaped = false;  // p is at a byte that needs an escape
+#if defined(__SSE2__)
+    // The same as the word loop below, sixteen bytes at a time.
+    const __m128i kControl = _mm_set1_epi8(0x1F);
+    const __m128i kQuote = _mm_set1_epi8('"');
+    const __m128i kBackslash = _mm_set1_epi8('\\');
+    auto marks = [&](__m128i block) {
+      const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(block, kControl), block);
+      const __m128i quotes = _mm_cmpeq_epi8(block, kQuote);
+      const __m128i backslashes = _mm_cmpeq_epi8(block, kBackslash);
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(controls, _mm_or_si128(quotes, backslashes))));
+    };
+    while (static_cast<size_t>(end - p) >= kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+      const unsigned mask = marks(block);
+      if (mask != 0) {
+        const int plain = std::countr_zero(mask);
+        p += plain;
+        o += plain;
+        escaped = true;
+        break;
+      }
+      p += kBlock;
+      o += kBlock;
+    }
+    const size_t rest = static_cast<size_t>(end - p);
+    if (!escaped && rest != 0 && static_cast<size_t>(end - plainFrom) >= kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - kBlock));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o - (kBlock - rest)), block);
+      const unsigned mask = marks(block) >> (kBlock - rest);
+      const size_t plain = mask != 0 ? static_cast<size_t>(std::countr_zero(mask)) : rest;
+      p += plain;
+      o += plain;
+      escaped = mask != 0;
+    }
+#endif
+    if (std::endian::native == std::endian::little && !escaped) {
       while (static_cast<size_t>(end - p) >= kWord) {
         uint64_t word;
         std::memcpy(&word, p, kWord);

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/number/json_real_text.h"
 #include "json/text/json_text_cursor.h"
 #include "json/value/json_value.h"
@@ -19,7 +23,7 @@ namespace prisk::json {
 constexpr size_t kScalarRoom = kRealTextRoom;
 
 // The room a short string kept inside its value takes on the fast path: both quotes and the
-// value's bytes stored as two whole words.
+// value's 16 bytes stored whole.
 constexpr size_t kInlineStringRoom = 2 + sizeof(JsonValue);
 
 // A non-string scalar's text, or [] / {} for a container (only reached for empty ones), at `o`
@@ -62,47 +66,59 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // A string value kept inside the value itself (short strings): quoted at `o`, which has
 // kInlineStringRoom bytes of room, when no byte needs an escape; returns the end, or null when
 // the string is elsewhere or needs an escape (then PutQuoted writes it). The value's whole
-// object is read as two words, so no byte outside it is touched.
+// 16-byte object is read and stored at once, so no byte outside it is touched.
 [[gnu::always_inline]] inline char* TryInlineString(char* o, const JsonValue& value,
                                                     std::string_view bytes) {
-  if constexpr (std::endian::native != std::endian::little) {
+  static_assert(sizeof(JsonValue) == 16);
+  const size_t size = bytes.size();
+  if (bytes.data() != reinterpret_cast<const char*>(&value) || size > sizeof(JsonValue))
     return nullptr;
-  } else {
-    static_assert(sizeof(JsonValue) == 16);
-    const size_t size = bytes.size();
-    if (bytes.data() != reinterpret_cast<const char*>(&value) || size > sizeof(JsonValue))
-      return nullptr;
-    uint64_t low, high;
-    std::memcpy(&low, &value, 8);
-    std::memcpy(&high, reinterpret_cast<const char*>(&value) + 8, 8);
-    const uint64_t marks = (detail::EscapeMask(low) & detail::LowBytes(size)) |
-                           (detail::EscapeMask(high) & detail::LowBytes(size > 8 ? size - 8 : 0));
-    if (marks != 0) return nullptr;
-    o[0] = '"';
-    std::memcpy(o + 1, &low, 8);
-    std::memcpy(o + 9, &high, 8);
-    o[size + 1] = '"';
-    return o + size + 2;
-  }
+#if defined(__SSE2__)
+  const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&value));
+  const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(word, _mm_set1_epi8(0x1F)), word);
+  const __m128i quotes = _mm_cmpeq_epi8(word, _mm_set1_epi8('"'));
+  const __m128i backslashes = _mm_cmpeq_epi8(word, _mm_set1_epi8('\\'));
+  const unsigned marks = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(controls, _mm_or_si128(quotes, backslashes))));
+  if ((marks & ((1u << size) - 1)) != 0) return nullptr;
+  o[0] = '"';
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 1), word);
+#else
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  uint64_t low, high;
+  std::memcpy(&low, &value, 8);
+  std::memcpy(&high, reinterpret_cast<const char*>(&value) + 8, 8);
+  const uint64_t marks = (detail::EscapeMask(low) & detail::LowBytes(size)) |
+                         (detail::EscapeMask(high) & detail::LowBytes(size > 8 ? size - 8 : 0));
+  if (marks != 0) return nullptr;
+  o[0] = '"';
+  std::memcpy(o + 1, &low, 8);
+  std::memcpy(o + 9, &high, 8);
+#endif
+  o[size + 1] = '"';
+  return o + size + 2;
 }
 
-// A string value, quoted: the inline fast path when it applies, else the string rule.
-[[gnu::always_inline]] inline void PutString(TextCursor& out, const JsonValue& value,
-                                             std::string_view bytes) {
-  if (char* end = TryInlineString(out.Room(kInlineStringRoom), value, bytes)) {
-    out.Advance(end);
-    return;
-  }
-  PutQuoted(out, bytes);
-}
+static_assert(kScalarRoom >= kInlineStringRoom);
 
-// Any scalar's text, or [] / {} for an empty container.
-[[gnu::always_inline]] inline void PutScalar(TextCursor& out, const JsonValue& value) {
+// Any scalar's text, or [] / {} for an empty container, at `o`: room the caller took from
+// `out` (kScalarRoom bytes); a string that leaves the inline path takes its own.
+[[gnu::always_inline]] inline void PutScalarAt(TextCursor& out, char* o, const JsonValue& value) {
   if (value.Type() == JsonType::String) {
-    PutString(out, value, value.StringValue());
+    const std::string_view bytes = value.StringValue();
+    if (char* end = TryInlineString(o, value, bytes)) {
+      out.Advance(end);
+      return;
+    }
+    out.Advance(o);
+    PutQuoted(out, bytes);
     return;
   }
-  out.Advance(WriteNonStringScalar(out.Room(kScalarRoom), value));
+  out.Advance(WriteNonStringScalar(o, value));
+}
+
+[[gnu::always_inline]] inline void PutScalar(TextCursor& out, const JsonValue& value) {
+  PutScalarAt(out, out.Room(kScalarRoom), value);
 }
 
 }  // namespace prisk::json
