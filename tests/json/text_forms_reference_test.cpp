@@ -1,6 +1,7 @@
 // Both text forms against the rules written plainly (recursive, one std::string, a byte at a
 // time): the writers' fast paths are held to them. Short strings copied whole from inside
 // their value with an escape at every offset (lengths either side of what fits in a value),
+// longer strings with two escapes at every pair of offsets,
 // members written in one room, line starts either side of the fixed-size copy and of the
 // indentation run's growth, one-line arrays measured with escape-heavy strings, and random
 // trees of some megabytes, built directly and read back by the reader, so that every block
@@ -184,6 +185,25 @@ TEST(TextFormsReference, ShortStringsWithAnEscapeAtEveryOffset) {
     std::string error;
     ASSERT_TRUE(prisk::json::ParseJsonText(CompactText(names), false, read, error)) << error;
     ExpectBothForms(read, "read");
+  }
+}
+
+// Two escapes at every pair of offsets in strings of up to 40 bytes: the plain run after the
+// first escape starts the block scan again, so every length of run meets its whole blocks, its
+// overlapping last block and the word and byte loops after them.
+TEST(TextFormsReference, TwoEscapesAtEveryPairOfOffsets) {
+  for (size_t length = 2; length <= 40; ++length) {
+    JsonValue values(JsonType::Array);
+    for (size_t first = 0; first < length; ++first) {
+      for (size_t second = first + 1; second < length; ++second) {
+        std::string bytes(length, 'a');
+        for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        bytes[first] = kProbes[(first + second) % sizeof kProbes];
+        bytes[second] = '"';
+        values.Append(JsonValue::MakeString(bytes));
+      }
+    }
+    ExpectBothForms(values, "pairs");
   }
 }
 
