@@ -31,9 +31,13 @@ struct StyledFrame {
   uint32_t next;  // the next child to start; the one before it is the child being written
 };
 
-// The texts of an array's leading elements, written by the one-line test.
+// Measured texts up to this long are copied as one fixed-size copy (most are numbers).
+constexpr size_t kShortText = 32;
+
+// The texts of an array's leading elements, written by the one-line test; the room past them
+// lets a short one be copied whole.
 struct MeasuredTexts {
-  char bytes[kOneLineRoom];
+  char bytes[kOneLineRoom + kShortText];
   uint16_t ends[kMostOnOneLine + 1];
   size_t count = 0;
 };
@@ -83,6 +87,16 @@ class StyledWriter {
     }
   }
   bool Open(const JsonValue& value);
+  // The measured text [start, end) at `o`, which has room for it and kShortText bytes more.
+  char* CopyMeasured(char* o, size_t start, size_t end) const {
+    const size_t length = end - start;
+    if (length <= kShortText) {
+      std::memcpy(o, measured_.bytes + start, kShortText);
+    } else {
+      std::memcpy(o, measured_.bytes + start, length);
+    }
+    return o + length;
+  }
   bool IsMultiLineArray(std::span<const JsonValue> elements);
   void FinishChild(const StyledFrame& frame, const JsonValue& child) {
     if (frame.next != frame.size) out_.Put(',');
@@ -132,14 +146,13 @@ bool StyledWriter::Open(const JsonValue& value) {
     if (!IsMultiLineArray(elements)) {
       // "[ " and the texts with ", " between them and " ]", in one piece of room.
       const size_t count = measured_.count;
-      char* o = out_.Room(measured_.ends[count - 1] + 2 * count + 2);
+      char* o = out_.Room(measured_.ends[count - 1] + 2 * count + 2 + kShortText);
       *o++ = '[';
       size_t start = 0;
       for (size_t i = 0; i < count; ++i) {
         if (i > 0) *o++ = ',';
         *o++ = ' ';
-        std::memcpy(o, measured_.bytes + start, measured_.ends[i] - start);
-        o += measured_.ends[i] - start;
+        o = CopyMeasured(o, start, measured_.ends[i]);
         start = measured_.ends[i];
       }
       *o++ = ' ';
@@ -155,10 +168,8 @@ bool StyledWriter::Open(const JsonValue& value) {
     size_t start = 0;
     for (size_t i = 0; i < measured_.count; ++i) {
       WriteIndent();
-      const size_t length = measured_.ends[i] - start;
-      char* o = out_.Room(length);
-      std::memcpy(o, measured_.bytes + start, length);
-      out_.Advance(o + length);
+      out_.Advance(CopyMeasured(out_.Room(measured_.ends[i] - start + kShortText), start,
+                                measured_.ends[i]));
       start = measured_.ends[i];
       ++frame.next;
       FinishChild(frame, elements[i]);
