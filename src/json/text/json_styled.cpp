@@ -1,6 +1,7 @@
 // StyledText: the indented form (CR LF, three-space steps, short scalar arrays on one line,
 // comment marks), written iteratively with a frame per open multi-line container.
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,171 +14,239 @@ namespace prisk::json {
 namespace {
 
 constexpr size_t kRightMargin = 74;
-constexpr std::string_view kIndentStep = "   ";
+constexpr size_t kIndentStep = 3;
+// Line starts up to this long are stored as one fixed-size copy from a run of spaces.
+constexpr size_t kShortLineStart = 64;
+
+// An array of more elements never fits on one line (each takes at least ", " and a byte).
+constexpr size_t kMostOnOneLine = kRightMargin / 3;
+// Room for the texts the one-line test writes: each starts below the margin and is a scalar's
+// text or a string that could still fit, escaped.
+constexpr size_t kOneLineRoom = kRightMargin + QuotedRoom(kRightMargin) + kScalarRoom;
 
 struct StyledFrame {
   const JsonValue* elements;  // an array's elements, or null for an object
   const JsonMember* members;
   uint32_t size;
-  uint32_t next;      // the next child to start; the one before it is the child being written
-  uint32_t measured;  // leading elements whose texts the one-line test left in childTexts_
+  uint32_t next;  // the next child to start; the one before it is the child being written
+};
+
+// Measured texts up to this long are copied as one fixed-size copy (most are numbers).
+constexpr size_t kShortText = 32;
+
+// The texts of an array's leading elements, written by the one-line test; the room past them
+// lets a short one be copied whole.
+struct MeasuredTexts {
+  char bytes[kOneLineRoom + kShortText];
+  uint16_t ends[kMostOnOneLine + 1];
+  size_t count = 0;
 };
 
 class StyledWriter {
  public:
-  explicit StyledWriter(TextBuffer& doc) : doc_(doc) {}
+  explicit StyledWriter(TextBuffer& doc) : out_(doc) {}
   void Write(const JsonValue& root);
 
  private:
+  // A line break and the current indentation.
+  void PutLineStart(size_t skip) {
+    const size_t length = lineStart_ - skip;
+    const char* run = run_.data() + skip;
+    if (lineStart_ <= kShortLineStart) {
+      char* o = out_.Room(kShortLineStart);
+      std::memcpy(o, run, kShortLineStart);
+      out_.Advance(o + length);
+      return;
+    }
+    char* o = out_.Room(length);
+    std::memcpy(o, run, length);
+    out_.Advance(o + length);
+  }
   // Starting a line adds nothing after a space (an indentation, " : ", a comment mark), and a
   // line break only when the text does not end with one.
   void WriteIndent() {
-    if (!doc_.Empty()) {
-      char last = doc_.Back();
-      if (last == ' ') return;
-      if (last != '\n') {
-        doc_.Append(lineStart_);
-        return;
-      }
-    }
-    doc_.Append(std::string_view(lineStart_).substr(2));
+    const int last = out_.LastByte();
+    if (last == ' ') return;
+    PutLineStart(last == '\n' || last < 0 ? 2 : 0);
   }
-  void WriteWithIndent(char bracket) {
-    WriteIndent();
-    doc_.Append(bracket);
+  void Deeper() {
+    lineStart_ += kIndentStep;
+    if (run_.size() < lineStart_ + kShortLineStart) run_.resize(2 * run_.size(), ' ');
   }
   // Comments are written as empty texts: what stays is the space before a same-line comment
   // and the line breaks around the comments after the whole text.
   void WriteCommentMarksAfter(const JsonValue& value) {
-    if (value.CommentMarks() & kCommentAfterOnSameLine) doc_.Append(' ');
-    if (value.CommentMarks() & kCommentAfter) doc_.Append("\r\n\r\n");
+    const uint8_t marks = value.CommentMarks();
+    if (marks == 0) [[likely]]
+      return;
+    if (marks & kCommentAfterOnSameLine) out_.Put(' ');
+    if (marks & kCommentAfter) {
+      char* o = out_.Room(4);
+      std::memcpy(o, "\r\n\r\n", 4);
+      out_.Advance(o + 4);
+    }
   }
   bool Open(const JsonValue& value);
-  bool IsMultiLineArray(const JsonValue& array);
-  void FinishChild(const StyledFrame& frame);
+  // The measured text [start, end) at `o`, which has room for it and kShortText bytes more.
+  char* CopyMeasured(char* o, size_t start, size_t end) const {
+    const size_t length = end - start;
+    if (length <= kShortText) {
+      std::memcpy(o, measured_.bytes + start, kShortText);
+    } else {
+      std::memcpy(o, measured_.bytes + start, length);
+    }
+    return o + length;
+  }
+  bool IsMultiLineArray(std::span<const JsonValue> elements);
+  void FinishChild(const StyledFrame& frame, const JsonValue& child) {
+    if (frame.next != frame.size) out_.Put(',');
+    WriteCommentMarksAfter(child);
+  }
 
-  TextBuffer& doc_;
-  std::string lineStart_ = "\r\n";  // a line break and the current indentation
+  TextCursor out_;
+  size_t lineStart_ = 2;  // the length of the current line start, "\r\n" and the indentation
+  std::string run_ = "\r\n" + std::string(2 * kShortLineStart, ' ');
   std::vector<StyledFrame> frames_;
-  // The elements' texts of an array that may fit on one line.
-  TextBuffer childTexts_{TextBuffer::Layout::kContiguous};
-  std::vector<size_t> childEnds_;
+  MeasuredTexts measured_;
 };
 
-bool StyledWriter::IsMultiLineArray(const JsonValue& array) {
-  auto elements = array.Elements();
-  if (elements.size() * 3 >= kRightMargin) return true;
+bool StyledWriter::IsMultiLineArray(std::span<const JsonValue> elements) {
+  measured_.count = 0;
+  if (elements.size() > kMostOnOneLine) return true;
   for (const JsonValue& element : elements) {
     if (element.IsContainer() && !element.Empty()) return true;
   }
   // The texts measured here are kept: a one-line array is written from them, a multi-line one
-  // reuses those it has (all scalars, so nothing else needs the buffer meanwhile).
-  childTexts_.Truncate(0);
-  childEnds_.clear();
-  size_t fixed = 2 * elements.size() + 2;
+  // reuses those it has.
+  const size_t fixed = 2 * elements.size() + 2;
+  char* o = measured_.bytes;
   for (const JsonValue& element : elements) {
-    // A string's text is at least its bytes and two quotes: one that cannot fit decides
-    // without being written here, so a long string is written once, into the document.
-    if (element.Type() == JsonType::String &&
-        fixed + childTexts_.Size() + element.StringValue().size() + 2 >= kRightMargin) {
-      return true;
+    const size_t used = static_cast<size_t>(o - measured_.bytes);
+    if (element.Type() == JsonType::String) {
+      // A string's text is at least its bytes and two quotes: one that cannot fit decides
+      // without being written here, so a long string is written once, into the document.
+      const std::string_view bytes = element.StringValue();
+      if (fixed + used + bytes.size() + 2 >= kRightMargin) return true;
+      o = WriteQuoted(o, bytes);
+    } else {
+      o = WriteNonStringScalar(o, element);
     }
-    WriteScalarText(childTexts_, element);
-    childEnds_.push_back(childTexts_.Size());
-    if (fixed + childTexts_.Size() >= kRightMargin) return true;
+    measured_.ends[measured_.count++] = static_cast<uint16_t>(o - measured_.bytes);
+    if (fixed + static_cast<size_t>(o - measured_.bytes) >= kRightMargin) return true;
   }
   return false;
 }
 
 // Writes a scalar, an empty container or a one-line array whole (false), or starts a multi-line
-// container and pushes its frame (true).
+// container and pushes its frame (true). A multi-line array whose leading texts the one-line
+// test wrote holds scalars only and is written here whole.
 bool StyledWriter::Open(const JsonValue& value) {
   if (value.IsArray() && !value.Empty()) {
-    childEnds_.clear();
-    if (IsMultiLineArray(value)) {
-      WriteWithIndent('[');
-      lineStart_ += kIndentStep;
-      auto elements = value.Elements();
-      frames_.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0,
-                         static_cast<uint32_t>(childEnds_.size())});
-      return true;
-    }
-    // "[ " and the texts with ", " between them and " ]", in one piece of room.
-    const size_t count = childEnds_.size();
-    char* o = doc_.Room(childTexts_.Size() + 2 * count + 2);
-    *o++ = '[';
-    const char* texts = childTexts_.Data();
-    size_t start = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) *o++ = ',';
+    const auto elements = value.Elements();
+    if (!IsMultiLineArray(elements)) {
+      // "[ " and the texts with ", " between them and " ]", in one piece of room.
+      const size_t count = measured_.count;
+      char* o = out_.Room(measured_.ends[count - 1] + 2 * count + 2 + kShortText);
+      *o++ = '[';
+      size_t start = 0;
+      for (size_t i = 0; i < count; ++i) {
+        if (i > 0) *o++ = ',';
+        *o++ = ' ';
+        o = CopyMeasured(o, start, measured_.ends[i]);
+        start = measured_.ends[i];
+      }
       *o++ = ' ';
-      std::memcpy(o, texts + start, childEnds_[i] - start);
-      o += childEnds_[i] - start;
-      start = childEnds_[i];
+      *o++ = ']';
+      out_.Advance(o);
+      return false;
     }
-    *o++ = ' ';
-    *o++ = ']';
-    doc_.SetEnd(o);
-    return false;
-  }
-  if (value.IsObject() && !value.Empty()) {
-    WriteWithIndent('{');
-    lineStart_ += kIndentStep;
-    auto members = value.Members();
-    frames_.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0, 0});
+    WriteIndent();
+    out_.Put('[');
+    Deeper();
+    frames_.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0});
+    StyledFrame& frame = frames_.back();
+    size_t start = 0;
+    for (size_t i = 0; i < measured_.count; ++i) {
+      WriteIndent();
+      out_.Advance(CopyMeasured(out_.Room(measured_.ends[i] - start + kShortText), start,
+                                measured_.ends[i]));
+      start = measured_.ends[i];
+      ++frame.next;
+      FinishChild(frame, elements[i]);
+    }
     return true;
   }
-  WriteScalarText(doc_, value);
+  if (value.IsObject() && !value.Empty()) {
+    WriteIndent();
+    out_.Put('{');
+    Deeper();
+    auto members = value.Members();
+    frames_.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0});
+    return true;
+  }
+  PutScalar(out_, value);
   return false;
 }
 
-// After a child of a multi-line container: its comma unless it is the last, then its marks.
-void StyledWriter::FinishChild(const StyledFrame& frame) {
-  uint32_t index = frame.next - 1;
-  const JsonValue& child = frame.elements ? frame.elements[index] : frame.members[index].value;
-  if (frame.next != frame.size) doc_.Append(',');
-  WriteCommentMarksAfter(child);
-}
-
 void StyledWriter::Write(const JsonValue& root) {
-  if (root.CommentMarks() & kCommentBefore) doc_.Append("\r\n");
-  const JsonValue* value = &root;
-  while (value != nullptr) {
-    if (!Open(*value) && !frames_.empty()) FinishChild(frames_.back());
-    value = nullptr;
+  if (root.CommentMarks() & kCommentBefore) {
+    char* o = out_.Room(2);
+    std::memcpy(o, "\r\n", 2);
+    out_.Advance(o + 2);
+  }
+  if (Open(root)) {
     while (!frames_.empty()) {
       StyledFrame& frame = frames_.back();
-      if (frame.next < frame.size) {
-        if (frame.next < frame.measured) {
-          size_t start = frame.next == 0 ? 0 : childEnds_[frame.next - 1];
-          WriteIndent();
-          doc_.Append(std::string_view(childTexts_.Data() + start, childEnds_[frame.next] - start));
-          ++frame.next;
-          FinishChild(frame);
-          continue;
+      if (frame.next == frame.size) {
+        const bool object = frame.elements == nullptr;
+        frames_.pop_back();
+        lineStart_ -= kIndentStep;
+        WriteIndent();
+        out_.Put(object ? '}' : ']');
+        if (!frames_.empty()) {
+          const StyledFrame& parent = frames_.back();
+          const uint32_t index = parent.next - 1;
+          FinishChild(parent, parent.elements ? parent.elements[index]
+                                              : parent.members[index].value);
         }
-        if (frame.elements) {
-          WriteIndent();
-          value = &frame.elements[frame.next];
-        } else {
-          const JsonMember& member = frame.members[frame.next];
-          WriteIndent();
-          WriteQuotedString(doc_, member.Name());
-          doc_.Append(" : ");
-          value = &member.value;
-        }
-        ++frame.next;
-        break;
+        continue;
       }
-      bool object = frame.elements == nullptr;
-      frames_.pop_back();
-      lineStart_.resize(lineStart_.size() - kIndentStep.size());
-      WriteWithIndent(object ? '}' : ']');
-      if (!frames_.empty()) FinishChild(frames_.back());
+      WriteIndent();
+      const JsonValue* child;
+      char* o;
+      if (frame.elements) {
+        child = &frame.elements[frame.next];
+        o = out_.Room(kScalarRoom);
+      } else {
+        // The name, " : " and a scalar value in one room when the name is short.
+        const JsonMember& member = frame.members[frame.next];
+        const std::string_view name = member.Name();
+        o = out_.Room(kInlineStringRoom + 3 + kScalarRoom);
+        if (char* end = TryInlineString(o, member.name, name)) {
+          o = end;
+        } else {
+          PutQuoted(out_, name);
+          o = out_.Room(3 + kScalarRoom);
+        }
+        std::memcpy(o, " : ", 3);
+        o += 3;
+        child = &member.value;
+      }
+      ++frame.next;
+      if (child->IsContainer() && !child->Empty()) {
+        out_.Advance(o);
+        if (Open(*child)) continue;  // its frame is on top now (frame may have moved)
+        FinishChild(frames_.back(), *child);
+        continue;
+      }
+      PutScalarAt(out_, o, *child);
+      FinishChild(frame, *child);
     }
   }
   WriteCommentMarksAfter(root);
-  doc_.Append("\r\n");
+  char* o = out_.Room(2);
+  std::memcpy(o, "\r\n", 2);
+  out_.Advance(o + 2);
 }
 
 }  // namespace

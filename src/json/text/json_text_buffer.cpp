@@ -34,14 +34,6 @@ void TextBuffer::Grow(size_t room) {
   constexpr size_t kLimit = std::numeric_limits<size_t>::max() / 4;
   if (room > kLimit || Size() > kLimit) throw std::bad_alloc();
   size_t capacity = capacity_ < kFirstBlock ? kFirstBlock : capacity_ * 2;
-  if (layout_ == Layout::kContiguous) {
-    while (capacity - size_ < room) capacity *= 2;
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = capacity;
-    return;
-  }
   if (capacity > kLargestChainedBlock) capacity = kLargestChainedBlock;
   if (capacity < room) capacity = room;
   std::unique_ptr<char[]> block(new char[capacity]);

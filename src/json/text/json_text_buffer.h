@@ -1,7 +1,6 @@
 // The growing byte buffer the text forms are written into. A writer asks once for room and
 // then stores through a plain pointer. A long text is kept as a chain of blocks of growing
-// size, so no byte is moved while it grows and the whole is copied once, where it goes; a
-// contiguous buffer (for short texts that are read back) moves into a doubled block instead.
+// size, so no byte is moved while it grows and the whole is copied once, where it goes.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +13,7 @@ namespace prisk::json {
 
 class TextBuffer {
  public:
-  enum class Layout { kChained, kContiguous };
-  explicit TextBuffer(Layout layout = Layout::kChained) : layout_(layout) {}
+  TextBuffer() = default;
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
 
@@ -26,6 +24,18 @@ class TextBuffer {
     return data_.get() + size_;
   }
   void SetEnd(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+
+  // For a writer that keeps its place in locals (see TextCursor): ends the text at `end` (when
+  // not null) and gives at least `room` bytes after it, as [begin, limit) of one block.
+  struct Span {
+    char* begin;
+    char* limit;
+  };
+  Span Continue(char* end, size_t room) {
+    if (end != nullptr) SetEnd(end);
+    char* begin = Room(room);
+    return {begin, data_.get() + capacity_};
+  }
 
   void Append(char c) {
     *Room(1) = c;
@@ -44,11 +54,6 @@ class TextBuffer {
   // Copies the whole text to `out`, which has Size() bytes of room.
   void CopyTo(char* out) const;
 
-  // Contiguous buffers only: the text as one piece, and cutting it back to `size` bytes.
-  std::string_view View() const { return {data_.get(), size_}; }
-  const char* Data() const { return data_.get(); }
-  void Truncate(size_t size) { size_ = size; }
-
  private:
   struct Block {
     std::unique_ptr<char[]> data;
@@ -56,11 +61,10 @@ class TextBuffer {
   };
   void Grow(size_t room);
 
-  Layout layout_;
   std::unique_ptr<char[]> data_;  // the block being written
   size_t size_ = 0;
   size_t capacity_ = 0;
-  std::vector<Block> retired_;  // the full blocks before it (chained layout)
+  std::vector<Block> retired_;  // the full blocks before it
   size_t retiredSize_ = 0;
 };
 

@@ -19,45 +19,68 @@ struct CompactFrame {
 
 }  // namespace
 
-void WriteCompactText(TextBuffer& out, const JsonValue& root) {
+void WriteCompactText(TextBuffer& buffer, const JsonValue& root) {
+  TextCursor out(buffer);
   std::vector<CompactFrame> frames;
   const JsonValue* value = &root;
   for (;;) {
     // Write `value`, or open it when it is a non-empty container.
     if (value->IsArray() && !value->Empty()) {
       auto elements = value->Elements();
-      out.Append('[');
+      out.Put('[');
       frames.push_back({elements.data(), nullptr, static_cast<uint32_t>(elements.size()), 0});
     } else if (value->IsObject() && !value->Empty()) {
       auto members = value->Members();
-      out.Append('{');
+      out.Put('{');
       frames.push_back({nullptr, members.data(), static_cast<uint32_t>(members.size()), 0});
     } else {
-      WriteScalarText(out, *value);
+      PutScalar(out, *value);
     }
-    // Find the next value to write, closing finished containers.
+    // Find the next value to write, closing finished containers. Scalar children are written
+    // here, each member's comma, name, colon and value in one room when its name is short.
     value = nullptr;
     while (!frames.empty()) {
       CompactFrame& frame = frames.back();
       if (frame.next == frame.size) {
-        out.Append(frame.elements ? ']' : '}');
+        out.Put(frame.elements ? ']' : '}');
         frames.pop_back();
         continue;
       }
-      if (frame.next != 0) out.Append(',');
       if (frame.elements) {
-        value = &frame.elements[frame.next];
-      } else {
-        WriteQuotedString(out, frame.members[frame.next].Name());
-        out.Append(':');
-        value = &frame.members[frame.next].value;
+        const JsonValue& element = frame.elements[frame.next];
+        char* o = out.Room(1 + kScalarRoom);
+        if (frame.next++ != 0) *o++ = ',';
+        if (element.IsContainer() && !element.Empty()) {
+          out.Advance(o);
+          value = &element;
+          break;
+        }
+        PutScalarAt(out, o, element);
+        continue;
       }
-      ++frame.next;
-      break;
+      const JsonMember& member = frame.members[frame.next];
+      char* o = out.Room(1 + kInlineStringRoom + 1 + kScalarRoom);
+      if (frame.next++ != 0) *o++ = ',';
+      const std::string_view name = member.Name();
+      if (char* end = TryInlineString(o, member.name, name)) {
+        o = end;
+      } else {
+        out.Advance(o);
+        PutQuoted(out, name);
+        o = out.Room(1 + kScalarRoom);
+      }
+      *o++ = ':';
+      const JsonValue& child = member.value;
+      if (child.IsContainer() && !child.Empty()) {
+        out.Advance(o);
+        value = &child;
+        break;
+      }
+      PutScalarAt(out, o, child);
     }
     if (value == nullptr) break;
   }
-  out.Append('\n');
+  out.Put('\n');
 }
 
 namespace {

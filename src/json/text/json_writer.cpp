@@ -1,32 +1,17 @@
 // The scalar pieces of the text forms: the string rule and the text of each scalar type.
 #include "json/text/json_writer.h"
 
-#include <bit>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
-
-#include "json/number/json_real_text.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace prisk::json {
 
 namespace {
 
+using detail::EscapeMask;
+
 constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// A high bit in every byte of the word that needs an escape. Borrows may also mark bytes above
-// a marked one, never below it, so the lowest marked byte is the first escape and a word
-// without one gives zero.
-inline uint64_t EscapeMask(uint64_t word) {
-  const uint64_t quotes = word ^ (kEachByte * '"');
-  const uint64_t backslashes = word ^ (kEachByte * '\\');
-  return ((word - kEachByte * 0x20) & ~word & kHighBits) |
-         ((quotes - kEachByte) & ~quotes & kHighBits) |
-         ((backslashes - kEachByte) & ~backslashes & kHighBits);
-}
 
 // Writes the escape of one byte that needs it; returns the end.
 char* WriteEscape(char* out, unsigned char c) {
@@ -49,11 +34,12 @@ char* WriteEscape(char* out, unsigned char c) {
 }
 
 constexpr size_t kWord = 8;
+[[maybe_unused]] constexpr size_t kBlock = 16;
 
 // The longest piece of a string written into one room: its worst case (every byte six) is
 // what a piece asks for, so a long string takes room piece by piece as it is written, never
 // its whole rest at once, and a block left for want of room keeps at most this much unused.
-constexpr size_t kPiece = 4096;
+constexpr size_t kPiece = kQuotedInOneRoom;
 constexpr size_t kLongestEscape = 6;
 
 // Writes the bytes [p, end) at `o` by the string rule; the room at `o` holds every byte
@@ -62,7 +48,45 @@ constexpr size_t kLongestEscape = 6;
 [[gnu::always_inline]] inline char* WritePiece(char* o, const char* p, const char* const end) {
   const char* plainFrom = p;  // the input from here to p was copied unchanged
   for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
+    bool escaped = false;  // p is at a byte that needs an escape
+#if defined(__SSE2__)
+    // The same as the word loop below, sixteen bytes at a time.
+    const __m128i kControl = _mm_set1_epi8(0x1F);
+    const __m128i kQuote = _mm_set1_epi8('"');
+    const __m128i kBackslash = _mm_set1_epi8('\\');
+    auto marks = [&](__m128i block) {
+      const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(block, kControl), block);
+      const __m128i quotes = _mm_cmpeq_epi8(block, kQuote);
+      const __m128i backslashes = _mm_cmpeq_epi8(block, kBackslash);
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(controls, _mm_or_si128(quotes, backslashes))));
+    };
+    while (static_cast<size_t>(end - p) >= kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+      const unsigned mask = marks(block);
+      if (mask != 0) {
+        const int plain = std::countr_zero(mask);
+        p += plain;
+        o += plain;
+        escaped = true;
+        break;
+      }
+      p += kBlock;
+      o += kBlock;
+    }
+    const size_t rest = static_cast<size_t>(end - p);
+    if (!escaped && rest != 0 && static_cast<size_t>(end - plainFrom) >= kBlock) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - kBlock));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o - (kBlock - rest)), block);
+      const unsigned mask = marks(block) >> (kBlock - rest);
+      const size_t plain = mask != 0 ? static_cast<size_t>(std::countr_zero(mask)) : rest;
+      p += plain;
+      o += plain;
+      escaped = mask != 0;
+    }
+#endif
+    if (std::endian::native == std::endian::little && !escaped) {
       while (static_cast<size_t>(end - p) >= kWord) {
         uint64_t word;
         std::memcpy(&word, p, kWord);
@@ -100,15 +124,20 @@ constexpr size_t kLongestEscape = 6;
 
 }  // namespace
 
-void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
+static_assert(QuotedRoom(1) == kLongestEscape + 2 + kWord);
+
+char* WriteQuoted(char* o, std::string_view bytes) {
+  *o++ = '"';
+  o = WritePiece(o, bytes.data(), bytes.data() + bytes.size());
+  *o++ = '"';
+  return o;
+}
+
+void PutQuoted(TextCursor& out, std::string_view bytes) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   if (bytes.size() <= kPiece) {  // most strings: one piece, both quotes in its room
-    char* o = out.Room(bytes.size() * kLongestEscape + 2 + kWord);
-    *o++ = '"';
-    o = WritePiece(o, p, end);
-    *o++ = '"';
-    out.SetEnd(o);
+    out.Advance(WriteQuoted(out.Room(QuotedRoom(bytes.size())), bytes));
     return;
   }
   char* o = out.Room(kPiece * kLongestEscape + 1 + kWord);
@@ -118,44 +147,41 @@ void WriteQuotedString(TextBuffer& out, std::string_view bytes) {
         static_cast<size_t>(end - p) < kPiece ? static_cast<size_t>(end - p) : kPiece;
     o = WritePiece(o, p, p + piece);
     p += piece;
-    out.SetEnd(o);
+    out.Advance(o);
     if (p == end) break;
     o = out.Room(kPiece * kLongestEscape + 1 + kWord);
   }
-  out.Append('"');
+  out.Put('"');
 }
 
-void WriteScalarText(TextBuffer& out, const JsonValue& value) {
+char* WriteNonStringScalar(char* o, const JsonValue& value) {
   switch (value.Type()) {
     case JsonType::Null:
-      out.Append("null");
-      break;
-    case JsonType::Int: {
-      char* o = out.Room(12);
-      out.SetEnd(std::to_chars(o, o + 12, value.IntValue()).ptr);
-      break;
-    }
-    case JsonType::UInt: {
-      char* o = out.Room(12);
-      out.SetEnd(std::to_chars(o, o + 12, value.UIntValue()).ptr);
-      break;
-    }
+      std::memcpy(o, "null", 4);
+      return o + 4;
+    case JsonType::Int:
+      return std::to_chars(o, o + 12, value.IntValue()).ptr;
+    case JsonType::UInt:
+      return std::to_chars(o, o + 12, value.UIntValue()).ptr;
     case JsonType::Real:
-      out.SetEnd(WriteJsonReal(out.Room(kRealTextRoom), value.RealValue()));
-      break;
-    case JsonType::String:
-      WriteQuotedString(out, value.StringValue());
-      break;
+      return WriteJsonReal(o, value.RealValue());
     case JsonType::Bool:
-      out.Append(value.BoolValue() ? std::string_view("true") : std::string_view("false"));
-      break;
-    case JsonType::Array:
-      out.Append("[]");
-      break;  // only reached for empty containers
+      if (value.BoolValue()) {
+        std::memcpy(o, "true", 4);
+        return o + 4;
+      }
+      std::memcpy(o, "false", 5);
+      return o + 5;
+    case JsonType::Array:  // only reached for empty containers
+      std::memcpy(o, "[]", 2);
+      return o + 2;
     case JsonType::Object:
-      out.Append("{}");
+      std::memcpy(o, "{}", 2);
+      return o + 2;
+    case JsonType::String:
       break;
   }
+  return o;
 }
 
 }  // namespace prisk::json
