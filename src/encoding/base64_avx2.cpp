@@ -66,8 +66,9 @@ PRISK_AVX2 void StreamDecoded(__m256i first, __m256i second, uint8_t* out) {
 }
 
 // Bit i set where byte i of the aligned 32-byte block at `block` is NUL.
-__attribute__((target("avx2"), always_inline, no_sanitize_address)) inline uint32_t NulsAt(
-    uintptr_t block) {
+__attribute__((target("avx2"), always_inline, no_sanitize_address,
+               no_sanitize_thread)) inline uint32_t
+NulsAt(uintptr_t block) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
       _mm256_load_si256(reinterpret_cast<const __m256i*>(block)), _mm256_setzero_si256())));
 }
@@ -241,9 +242,10 @@ __attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, siz
 
 // Four aligned blocks a round, folded by an unsigned minimum: one compare finds a NUL in 128
 // bytes. Aligned blocks never cross a page, so reading the bytes of a block that lie before the
-// text or past its NUL cannot fault; the address sanitizer is told so, since those bytes may
-// lie outside the text's allocation.
-__attribute__((target("avx2"), no_sanitize_address)) size_t TextLengthAvx2(const char* text) {
+// text or past its NUL cannot fault; the address and thread sanitizers are told so, since those
+// bytes may lie outside the text's allocation.
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) size_t TextLengthAvx2(
+    const char* text) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(text);
   uintptr_t at = start & ~uintptr_t{31};
   const __m256i zero = _mm256_setzero_si256();

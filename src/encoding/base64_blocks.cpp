@@ -93,8 +93,9 @@ __attribute__((target("ssse3"))) size_t EncodeBase64Ssse3(const uint8_t* data, s
 namespace {
 
 // Bit i set where byte i of the aligned 16-byte block at `block` is NUL.
-__attribute__((target("sse2"), always_inline, no_sanitize_address)) inline uint32_t NulsAt16(
-    uintptr_t block) {
+__attribute__((target("sse2"), always_inline, no_sanitize_address,
+               no_sanitize_thread)) inline uint32_t
+NulsAt16(uintptr_t block) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
       _mm_load_si128(reinterpret_cast<const __m128i*>(block)), _mm_setzero_si128())));
 }
@@ -102,7 +103,8 @@ __attribute__((target("sse2"), always_inline, no_sanitize_address)) inline uint3
 }  // namespace
 
 // The AVX2 loop's measurement on 16-byte blocks, four a round (see TextLengthAvx2).
-__attribute__((target("sse2"), no_sanitize_address)) size_t TextLengthSse2(const char* text) {
+__attribute__((target("sse2"), no_sanitize_address, no_sanitize_thread)) size_t TextLengthSse2(
+    const char* text) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(text);
   uintptr_t at = start & ~uintptr_t{15};
   const __m128i zero = _mm_setzero_si128();
