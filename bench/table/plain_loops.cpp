@@ -46,6 +46,14 @@ void Keep(const char* block, size_t size) {
   (void)sink;
 }
 
+// The output ended by its NUL and measured by the C library's strlen, as the harness measures a
+// text result (its blocks have room for the NUL).
+void MeasureOutput(char* block, size_t size) {
+  block[size] = '\0';
+  volatile size_t length = std::strlen(block);
+  (void)length;
+}
+
 }  // namespace
 
 std::unique_ptr<char[]> FreshBlock(size_t size) {
@@ -106,7 +114,7 @@ size_t PlainBase64Decode(const std::string& text) {
   return size;
 }
 
-size_t PlainUrlEncode(const std::string& bytes) {
+size_t PlainUrlEncode(const std::string& bytes, bool thenStrlen) {
   const uint32_t* images = T().urlImage;
   auto block = FreshBlock(bytes.size() * 3 + 4);
   char* o = block.get();
@@ -117,10 +125,11 @@ size_t PlainUrlEncode(const std::string& bytes) {
   }
   const size_t size = static_cast<size_t>(o - block.get());
   Keep(block.get(), size);
+  if (thenStrlen) MeasureOutput(block.get(), size);
   return size;
 }
 
-size_t PlainUrlDecode(const std::string& text) {
+size_t PlainUrlDecode(const std::string& text, bool thenStrlen) {
   const int8_t* hex = T().hex;
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
@@ -143,6 +152,7 @@ size_t PlainUrlDecode(const std::string& text) {
   }
   const size_t size = static_cast<size_t>(o - block.get());
   Keep(block.get(), size);
+  if (thenStrlen) MeasureOutput(block.get(), size);
   return size;
 }
 

@@ -16,8 +16,10 @@ std::unique_ptr<char[]> FreshBlock(size_t size);
 // Each returns the number of bytes it wrote into a fresh block of its own.
 size_t PlainBase64Encode(const std::string& bytes);
 size_t PlainBase64Decode(const std::string& text);  // clean text, padding at the end
-size_t PlainUrlEncode(const std::string& bytes);    // letters and digits kept, the rest %XX
-size_t PlainUrlDecode(const std::string& text);     // "%XX" and "+", the held-value rule
+// With `thenStrlen` the output gets its NUL and strlen measures it, as the harness measures a
+// text result of ours: the report rows that treat both sides alike.
+size_t PlainUrlEncode(const std::string& bytes, bool thenStrlen = false);  // letters, digits kept
+size_t PlainUrlDecode(const std::string& text, bool thenStrlen = false);   // "%XX", "+", held value
 #ifndef _WIN32
 // Code page 936 through 64K-entry tables filled from the library's own (cp936 codec).
 size_t PlainGbkToUtf8(const std::string& gbk);

@@ -422,6 +422,21 @@ void CodecRows(Library& lib, bench::RowSink& sink, const Settings& s) {
       Compare(
           sink, s, {.workload = decName, .anchor = "one-pass table loop", .target = 1.3},
           escaped.size(), decode, [&] { bench::PlainUrlDecode(escaped); }, input.text.size());
+      // The harness measures our text result with the C library's strlen, a byte loop under
+      // Wine that takes about as long as writing the output: the same loops with their outputs
+      // measured the same way, as reports beside the targets.
+      Compare(
+          sink, s,
+          {.workload = encName, .anchor = "one-pass table loop, then strlen of its output",
+           .kind = "report"},
+          input.text.size(), encode, [&] { bench::PlainUrlEncode(input.text, true); },
+          escaped.size());
+      Compare(
+          sink, s,
+          {.workload = decName, .anchor = "one-pass table loop, then strlen of its output",
+           .kind = "report"},
+          escaped.size(), decode, [&] { bench::PlainUrlDecode(escaped, true); },
+          input.text.size());
 #ifndef _WIN32
       // curl_easy_escape refuses outputs of 24 MB and more: it gets 1 MB pieces, appended into
       // one text as our single call returns one. curl allocates its results itself, in memory

@@ -65,14 +65,6 @@ PRISK_AVX2 void StreamDecoded(__m256i first, __m256i second, uint8_t* out) {
   _mm_stream_si128(to + 2, _mm_alignr_epi8(_mm256_extracti128_si256(b, 1), bLow, 8));
 }
 
-// Bit i set where byte i of the aligned 32-byte block at `block` is NUL.
-__attribute__((target("avx2"), always_inline, no_sanitize_address,
-               no_sanitize_thread)) inline uint32_t
-NulsAt(uintptr_t block) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-      _mm256_load_si256(reinterpret_cast<const __m256i*>(block)), _mm256_setzero_si256())));
-}
-
 PRISK_AVX2 __m256i Load(const uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -238,33 +230,6 @@ __attribute__((target("avx2"))) size_t EncodeBase64Avx2(const uint8_t* data, siz
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeStep(data + done, spread, offsets));
   }
   return done;
-}
-
-// Four aligned blocks a round, folded by an unsigned minimum: one compare finds a NUL in 128
-// bytes. Aligned blocks never cross a page, so reading the bytes of a block that lie before the
-// text or past its NUL cannot fault; the address and thread sanitizers are told so, since those
-// bytes may lie outside the text's allocation.
-__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) size_t TextLengthAvx2(
-    const char* text) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(text);
-  uintptr_t at = start & ~uintptr_t{31};
-  const __m256i zero = _mm256_setzero_si256();
-  // The bytes before the text are shifted out.
-  const uint32_t first = NulsAt(at) >> (start & 31);
-  if (first != 0) return static_cast<size_t>(__builtin_ctz(first));
-  for (at += 32; (at & 127) != 0; at += 32) {
-    if (const uint32_t found = NulsAt(at)) return at - start + __builtin_ctz(found);
-  }
-  for (;; at += 128) {
-    const auto* p = reinterpret_cast<const __m256i*>(at);
-    const __m256i least =
-        _mm256_min_epu8(_mm256_min_epu8(_mm256_load_si256(p), _mm256_load_si256(p + 1)),
-                        _mm256_min_epu8(_mm256_load_si256(p + 2), _mm256_load_si256(p + 3)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0) break;
-  }
-  for (;; at += 32) {
-    if (const uint32_t found = NulsAt(at)) return at - start + __builtin_ctz(found);
-  }
 }
 
 }  // namespace prisk

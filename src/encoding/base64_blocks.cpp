@@ -90,40 +90,6 @@ __attribute__((target("ssse3"))) size_t EncodeBase64Ssse3(const uint8_t* data, s
   return done;
 }
 
-namespace {
-
-// Bit i set where byte i of the aligned 16-byte block at `block` is NUL.
-__attribute__((target("sse2"), always_inline, no_sanitize_address,
-               no_sanitize_thread)) inline uint32_t
-NulsAt16(uintptr_t block) {
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(block)), _mm_setzero_si128())));
-}
-
-}  // namespace
-
-// The AVX2 loop's measurement on 16-byte blocks, four a round (see TextLengthAvx2).
-__attribute__((target("sse2"), no_sanitize_address, no_sanitize_thread)) size_t TextLengthSse2(
-    const char* text) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(text);
-  uintptr_t at = start & ~uintptr_t{15};
-  const __m128i zero = _mm_setzero_si128();
-  const uint32_t first = NulsAt16(at) >> (start & 15);
-  if (first != 0) return static_cast<size_t>(__builtin_ctz(first));
-  for (at += 16; (at & 63) != 0; at += 16) {
-    if (const uint32_t found = NulsAt16(at)) return at - start + __builtin_ctz(found);
-  }
-  for (;; at += 64) {
-    const auto* p = reinterpret_cast<const __m128i*>(at);
-    const __m128i least = _mm_min_epu8(_mm_min_epu8(_mm_load_si128(p), _mm_load_si128(p + 1)),
-                                       _mm_min_epu8(_mm_load_si128(p + 2), _mm_load_si128(p + 3)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
-  }
-  for (;; at += 16) {
-    if (const uint32_t found = NulsAt16(at)) return at - start + __builtin_ctz(found);
-  }
-}
-
 Base64Path Base64FastestPath() {
   static const Base64Path fastest =
       __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")

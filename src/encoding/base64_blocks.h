@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "encoding/text_length.h"  // the vector measurement Base64TextLength picks
+
 namespace prisk {
 
 // How the codec computes: the table rounds alone, or a vector path with the table rounds for
@@ -53,8 +55,6 @@ size_t EncodeBase64Ssse3(const uint8_t* data, size_t length, char* out);
 Base64BlocksDecoded DecodeBase64Avx2(const uint8_t* text, size_t limit, uint8_t* out);
 size_t EncodeBase64Avx2(const uint8_t* data, size_t length, char* out);
 size_t EncodeBase64Avx512(const uint8_t* data, size_t length, char* out);  // base64_avx512.cpp
-size_t TextLengthSse2(const char* text);
-size_t TextLengthAvx2(const char* text);
 
 // After a vector block that some character stopped at place `stop` (the first place whose
 // character is not in the alphabet; `at` is the block's start), moves past the block's whole

@@ -11,6 +11,7 @@
 #endif
 
 #include "encoding/hex_reader.h"  // HexDigitValue: the digits StrToIntExA reads after "0x"
+#include "encoding/text_length.h"
 #include "encoding/url_encode_blocks.h"
 
 namespace prisk {
@@ -62,7 +63,7 @@ size_t UrlEncodedLength(const uint8_t* bytes, size_t count, bool force) {
 size_t UrlEncodedTextLength(const char* text, size_t& length) {
   size_t kept = 0;
   if (KeptBeforeZero(text, length, kept)) return length * 3 - kept * 2;
-  length = std::strlen(text);
+  length = MeasureText(text);
   return UrlEncodedLength(reinterpret_cast<const uint8_t*>(text), length, false);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "encoding/codepage_converter.h"
+#include "encoding/text_length.h"
 #include "encoding/url_codec.h"
 #include "host/command_guard.h"
 #include "host/commands.h"
@@ -12,6 +13,12 @@
 
 namespace prisk::commands {
 namespace {
+
+// The text argument with its length measured by the vector loop, not the C runtime's strlen.
+std::string_view ReadMeasuredText(const HostValue& arg) {
+  if (arg.text == nullptr) return {};
+  return std::string_view(arg.text, MeasureText(arg.text));
+}
 
 // How much of a text the decoder looks at to guess how many escapes it holds.
 constexpr size_t kSampleLength = 4096;
@@ -38,7 +45,7 @@ PRISK_DEFINE_COMMAND(PriskURLEncode) {
     plainLength = UrlEncodedTextLength(args[0].text, count);
     text = std::string_view(args[0].text, count);
   } else {
-    text = ReadText(args[0]);
+    text = ReadMeasuredText(args[0]);
     count = text.size();
   }
   if (text.empty()) return;
@@ -67,7 +74,7 @@ PRISK_DEFINE_COMMAND(PriskURLEncode) {
 
 PRISK_DEFINE_COMMAND(PriskURLDecode) {
   if (argCount < 1) return;
-  std::string_view text = ReadText(args[0]);
+  std::string_view text = ReadMeasuredText(args[0]);
   if (text.empty()) return;
   if (!WantsUtf8(argCount, args)) {
     // Decoded straight into the host's block. Where the text's start shows few escapes, the
