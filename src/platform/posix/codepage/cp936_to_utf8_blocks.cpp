@@ -31,6 +31,9 @@ size_t Cp936ToUtf8Blocks(const unsigned char* s, size_t length, const uint32_t* 
   const __m128i k81 = _mm_set1_epi8(static_cast<char>(0x81));
   const __m128i k7D = _mm_set1_epi8(0x7D);
   while (end - s >= 32 && oEnd - o >= kCp936ToUtf8BlockRoom) {
+    // The text is read far ahead of the step: the hardware's own prefetch alone leaves the
+    // first loads of a block waiting (a prefetch never faults, past the text or not).
+    _mm_prefetch(reinterpret_cast<const char*>(s) + 1024, _MM_HINT_T0);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     // Bytes 81-FE (lead bytes), and zero bytes.
     const __m128i fromLead = _mm_sub_epi8(v, k81);
@@ -44,15 +47,21 @@ size_t Cp936ToUtf8Blocks(const unsigned char* s, size_t length, const uint32_t* 
     if (pairs == 0x5555u) {
       // Eight characters. Nearly always each gives three bytes (all of Chinese): then they are
       // stored at fixed places, no store waiting on the length of the one before.
-      uint32_t c[8];
-      for (int i = 0; i < 8; ++i) c[i] = Lookup(utf8Code, s + 2 * i);
-      if (((c[0] & c[1] & c[2] & c[3] & c[4] & c[5] & c[6] & c[7]) >> 24) == 3) {
-        for (int i = 0; i < 8; ++i) std::memcpy(o + 3 * i, &c[i], 4);
+      // Each is stored as soon as it is fetched (nothing held for the rare block that needs
+      // the stores by lengths, which fetches again and stores over them).
+      uint32_t all = ~0u;
+      for (int i = 0; i < 8; ++i) {
+        const uint32_t c = Lookup(utf8Code, s + 2 * i);
+        std::memcpy(o + 3 * i, &c, 4);
+        all &= c;
+      }
+      if ((all >> 24) == 3) {
         o += 24;
       } else {
         for (int i = 0; i < 8; ++i) {
-          std::memcpy(o, &c[i], 4);
-          o += c[i] >> 24;
+          const uint32_t c = Lookup(utf8Code, s + 2 * i);
+          std::memcpy(o, &c, 4);
+          o += c >> 24;
         }
       }
       s += 16;
@@ -74,10 +83,13 @@ size_t Cp936ToUtf8Blocks(const unsigned char* s, size_t length, const uint32_t* 
       ++s;
       continue;
     }
+    // The lengths of the pairs past the first k are masked off by arithmetic: a compare of i
+    // with k becomes a branch on k, mispredicted as often as the block is taken.
+    const uint32_t taken = (1u << k) - 1;
     for (unsigned i = 0; i < 7; ++i) {
       const uint32_t c = Lookup(utf8Code, s + 2 * i);
       std::memcpy(o, &c, 4);
-      o += i < k ? c >> 24 : 0;
+      o += (c >> 24) & (0u - ((taken >> i) & 1u));
     }
     const __m128i rest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * k));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), rest);
